@@ -1,0 +1,18 @@
+#include "support/dosstr.h"
+
+int strnicmp(const char *left, const char *right, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        auto l = static_cast<unsigned char>(ToUpperAscii(left[i]));
+        auto r = static_cast<unsigned char>(ToUpperAscii(right[i]));
+        if (l != r) return l < r ? -1 : 1;
+        if (l == '\0') break;
+    }
+    return 0;
+}
+
+int stricmp(const char *left, const char *right) { return strnicmp(left, right, static_cast<std::size_t>(-1)); }
+
+char *strupr(char *text) {
+    for (char *c = text; *c != '\0'; ++c) *c = ToUpperAscii(*c);
+    return text;
+}

@@ -1,0 +1,21 @@
+// The string and character routines of the DOS run-time that the tools rely
+// on. Case folding and every character class cover ASCII only: bytes 128 to
+// 255 belong to no class and are never folded, whatever the locale.
+#pragma once
+
+#include <cstddef>
+
+// White space is TAB, LF, VT, FF, CR (codes 9 to 13) and the blank.
+constexpr bool IsWhiteSpace(unsigned char c) { return (c >= 9 && c <= 13) || c == ' '; }
+constexpr bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsLetterOrDigit(unsigned char c) { return IsLetter(c) || IsDigit(c); }
+constexpr char ToUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char ToLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Compare as strcmp and strncmp do, with 'a'..'z' folded to upper case.
+int stricmp(const char *left, const char *right);
+int strnicmp(const char *left, const char *right, std::size_t count);
+
+// Converts 'a'..'z' to upper case in place and returns the text.
+char *strupr(char *text);

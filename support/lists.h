@@ -1,0 +1,66 @@
+// Doubly linked lists of heap records that begin with a Node.
+//
+// A List header doubles as the two sentinel nodes at the ends of its list:
+//   - the head sentinel is the header seen as a Node from its first field
+//     (succ = head, pred = tail, which is always null);
+//   - the tail sentinel is the header seen as a Node from its tail field
+//     (succ = tail, always null; pred = tailPred; name = the list's name).
+// An empty list has head pointing at its own tail field and tailPred at the
+// header. A node is a real element exactly when both its succ and its pred
+// are non-null, so a forward walk starts at head and stops at the node whose
+// succ is null. No operation tests for a null neighbour of a real node.
+//
+// Callers walk lists directly by these rules; the layout is the interface.
+#pragma once
+
+#include <cstddef>
+
+struct Node {
+    Node *succ;
+    Node *pred;
+    char *name;  // heap text owned by the node, or null
+};
+
+struct List {
+    Node *head;
+    Node *tail;  // always null
+    Node *tailPred;
+    char *name;  // heap text owned by the list, or null
+};
+
+// The header seen as its head sentinel: the position for inserting at the
+// front and the start of a search over the whole list.
+inline Node *ListHeadNode(List *list) { return reinterpret_cast<Node *>(list); }
+
+// The header seen as its tail sentinel: the position for inserting at the end.
+inline Node *ListTailNode(List *list) { return reinterpret_cast<Node *>(&list->tail); }
+
+inline bool ListIsEmpty(const List *list) {
+    return list->tailPred == reinterpret_cast<const Node *>(list);
+}
+
+void ListInit(List *list);
+List *ListCreate(const char *name);
+void ListAddHead(List *list, Node *node);
+void ListAddTail(List *list, Node *node);
+void ListInsertAfter(Node *position, Node *node);
+void ListInsertBefore(Node *position, Node *node);
+void ListRemove(Node *node);
+Node *ListRemoveTail(List *list);
+void ListFreeNodes(List *list);
+List *ListFree(List *list);
+Node *ListFindName(Node *start, const char *name, int ignoreCase);
+
+// Allocates a zero-filled record of the given size and gives it a heap copy
+// of name when one is given. Null when memory runs out.
+Node *NodeCreate(std::size_t size, const char *name);
+Node *NodeFree(Node *node);
+char *NodeSetName(Node *node, const char *text);
+void NodeFreeName(Node *node);
+void FreeMem(void *memory);
+
+// NodeCreate for a record type that extends Node.
+template <typename Record>
+Record *NodeCreateAs(const char *name) {
+    return static_cast<Record *>(NodeCreate(sizeof(Record), name));
+}

@@ -1,0 +1,34 @@
+#include "support/dosstr.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+namespace {
+
+TEST(DosStrings, CaseFoldingCoversAsciiLettersOnly) {
+    std::setlocale(LC_ALL, "C.UTF-8");
+    EXPECT_EQ(stricmp("Windows", "WINDOWS"), 0);
+    EXPECT_EQ(stricmp("", ""), 0);
+    EXPECT_LT(stricmp("abc", "ABD"), 0);
+    EXPECT_GT(stricmp("abcd", "ABC"), 0);
+    EXPECT_NE(stricmp("\xe4", "\xc4"), 0);  // bytes 128..255 are never folded
+    EXPECT_GT(stricmp("\xe4", "a"), 0);     // and compare as unsigned
+    EXPECT_EQ(strnicmp("[file=x]", "[FILE=", 6), 0);
+    EXPECT_EQ(strnicmp("[fil", "[FILE=", 6), -1);
+    EXPECT_EQ(strnicmp("abc", "xyz", 0), 0);
+    std::string text = "a&(b|z)-\xe4";
+    EXPECT_STREQ(strupr(text.data()), "A&(B|Z)-\xe4");
+    std::setlocale(LC_ALL, "C");
+}
+
+TEST(DosStrings, CharacterClasses) {
+    for (int c = 0; c < 256; ++c) {
+        auto u = static_cast<unsigned char>(c);
+        EXPECT_EQ(IsWhiteSpace(u), (c >= 9 && c <= 13) || c == 32) << c;
+        EXPECT_EQ(IsLetterOrDigit(u), (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) << c;
+    }
+}
+
+}  // namespace

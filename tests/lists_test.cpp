@@ -1,0 +1,145 @@
+#include "support/lists.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Checks every succ/pred pair and the sentinels, and returns the names in
+// order.
+std::vector<std::string> Walk(List *list) {
+    std::vector<std::string> names;
+    EXPECT_EQ(list->tail, nullptr);
+    EXPECT_EQ(ListHeadNode(list)->pred, nullptr);
+    Node *previous = ListHeadNode(list);
+    for (Node *node = list->head; node->succ != nullptr; node = node->succ) {
+        EXPECT_EQ(node->pred, previous);
+        names.emplace_back(node->name != nullptr ? node->name : "(null)");
+        previous = node;
+    }
+    EXPECT_EQ(list->tailPred, previous);
+    return names;
+}
+
+struct ListFixture : ::testing::Test {
+    List list{};
+    void SetUp() override { ListInit(&list); }
+    void TearDown() override { ListFreeNodes(&list); }
+    Node *Add(const char *name) {
+        Node *node = NodeCreate(sizeof(Node), name);
+        ListAddTail(&list, node);
+        return node;
+    }
+};
+
+TEST_F(ListFixture, EmptyListPointsAtItsOwnSentinels) {
+    EXPECT_TRUE(ListIsEmpty(&list));
+    EXPECT_EQ(list.head, ListTailNode(&list));
+    EXPECT_EQ(list.tailPred, ListHeadNode(&list));
+    EXPECT_EQ(ListRemoveTail(&list), nullptr);
+    EXPECT_EQ(list.head, ListTailNode(&list));
+    EXPECT_EQ(list.tail, nullptr);
+    EXPECT_EQ(list.tailPred, ListHeadNode(&list));
+}
+
+TEST_F(ListFixture, AddTailAndAddHeadLinkTheOnlyNodeAlike) {
+    for (bool atHead : {false, true}) {
+        ListInit(&list);
+        Node node{};
+        if (atHead)
+            ListAddHead(&list, &node);
+        else
+            ListAddTail(&list, &node);
+        EXPECT_EQ(list.head, &node);
+        EXPECT_EQ(list.tailPred, &node);
+        EXPECT_EQ(node.succ, ListTailNode(&list));
+        EXPECT_EQ(node.pred, ListHeadNode(&list));
+        ListRemove(&node);
+        EXPECT_TRUE(ListIsEmpty(&list));
+        // The removed node still points at the two sentinels.
+        EXPECT_EQ(node.succ, ListTailNode(&list));
+        EXPECT_EQ(node.pred, ListHeadNode(&list));
+    }
+}
+
+TEST_F(ListFixture, InsertionsKeepOrderAndLinks) {
+    Node *a = Add("a");
+    ListAddHead(&list, NodeCreate(sizeof(Node), "b"));
+    Node *c = NodeCreate(sizeof(Node), "c");
+    ListInsertAfter(a, c);
+    EXPECT_EQ(Walk(&list), (std::vector<std::string>{"b", "a", "c"}));
+    EXPECT_EQ(list.tailPred, c);
+    ListInsertBefore(a, NodeCreate(sizeof(Node), "d"));
+    ListInsertBefore(ListTailNode(&list), NodeCreate(sizeof(Node), "e"));
+    EXPECT_EQ(Walk(&list), (std::vector<std::string>{"b", "d", "a", "c", "e"}));
+    ListRemove(a);
+    NodeFree(a);
+    EXPECT_EQ(Walk(&list), (std::vector<std::string>{"b", "d", "c", "e"}));
+    Node *last = ListRemoveTail(&list);
+    EXPECT_STREQ(last->name, "e");
+    NodeFree(last);
+    EXPECT_EQ(Walk(&list), (std::vector<std::string>{"b", "d", "c"}));
+}
+
+TEST_F(ListFixture, FindNameHonoursTheCaseFlagAndTheStart) {
+    EXPECT_EQ(ListFindName(ListHeadNode(&list), "windows", 1), nullptr);
+    Add("DOS");
+    Node *windows = Add("WINDOWS");
+    Node *second = Add("windows");
+    EXPECT_EQ(ListFindName(ListHeadNode(&list), "windows", 1), windows);
+    EXPECT_EQ(ListFindName(ListHeadNode(&list), "windows", 0), second);
+    EXPECT_EQ(ListFindName(ListHeadNode(&list), "Windows", 0), nullptr);
+    // Started at a real node, the search tests that node first.
+    EXPECT_EQ(ListFindName(windows, "WINDOWS", 0), windows);
+    EXPECT_EQ(ListFindName(second, "WINDOWS", 0), nullptr);
+}
+
+TEST_F(ListFixture, FreeNodesLeavesAReusableHeader) {
+    list.name = nullptr;
+    Add("a");
+    Add("b");
+    ListFreeNodes(&list);
+    EXPECT_TRUE(ListIsEmpty(&list));
+    Add("c");
+    EXPECT_EQ(Walk(&list), (std::vector<std::string>{"c"}));
+}
+
+TEST(Lists, CreateAndFree) {
+    List *named = ListCreate("lines");
+    ASSERT_NE(named, nullptr);
+    EXPECT_TRUE(ListIsEmpty(named));
+    EXPECT_STREQ(named->name, "lines");
+    EXPECT_STREQ(ListTailNode(named)->name, "lines");
+    ListInit(named);  // keeps the name
+    EXPECT_STREQ(named->name, "lines");
+    ListAddTail(named, NodeCreate(sizeof(Node), "x"));
+    EXPECT_EQ(ListFree(named), nullptr);
+
+    List *unnamed = ListCreate(nullptr);
+    ASSERT_NE(unnamed, nullptr);
+    EXPECT_EQ(unnamed->name, nullptr);
+    EXPECT_EQ(ListFree(unnamed), nullptr);
+    EXPECT_EQ(ListFree(nullptr), nullptr);
+    ListFreeNodes(nullptr);
+}
+
+TEST(Lists, NodesAndNames) {
+    struct Wide : Node {
+        int extra;
+    };
+    auto *wide = NodeCreateAs<Wide>(nullptr);
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->name, nullptr);
+    EXPECT_EQ(wide->succ, nullptr);
+    EXPECT_EQ(wide->extra, 0);
+    EXPECT_STREQ(NodeSetName(wide, "first"), "first");
+    NodeFreeName(wide);
+    EXPECT_STREQ(NodeSetName(wide, "second"), "second");
+    EXPECT_EQ(NodeFree(wide), nullptr);
+    EXPECT_EQ(NodeFree(nullptr), nullptr);
+    FreeMem(nullptr);
+}
+
+}  // namespace
