@@ -1,12 +1,20 @@
 #include "harness/harness.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "config/document.h"
 
 namespace harness {
 
@@ -39,6 +47,122 @@ void WriteBytes(const std::string &path, const std::string &bytes) {
 bool Exists(const std::string &path) {
     struct stat info;
     return lstat(path.c_str(), &info) == 0;
+}
+
+
+namespace {
+
+void FreeEntries(List *entries) {
+    for (Node *node = entries->head; node->succ != nullptr; node = node->succ)
+        std::free(static_cast<ConfigType *>(node)->token);
+    ListFreeNodes(entries);
+}
+
+template <typename Call>
+Printed Catch(Call call) {
+    testing::internal::CaptureStdout();
+    int result = call();
+    return {result, testing::internal::GetCapturedStdout()};
+}
+
+}  // namespace
+
+void ResetDocument() {
+    if (Document.LineList.head != nullptr) ListFreeNodes(&Document.LineList);
+    if (Document.MenuList != nullptr) {
+        FreeEntries(Document.MenuList);
+        ListFree(Document.MenuList);
+    }
+    if (Document.SectionList != nullptr) {
+        for (Node *node = Document.SectionList->head; node->succ != nullptr; node = node->succ)
+            FreeEntries(&static_cast<FileType *>(node)->entries);
+        ListFree(Document.SectionList);
+    }
+    Document = ConfigDocument{};
+    ListInit(&Document.LineList);
+}
+
+Printed ReadDocument(const std::string &path) {
+    return Catch([&] { return ReadConfigFile(path.c_str()); });
+}
+
+Printed WriteDocument(const std::string &path) {
+    return Catch([&] { return WriteConfigFile(path.c_str()); });
+}
+
+
+namespace {
+
+std::vector<char *> Pointers(const std::vector<std::string> &texts) {
+    std::vector<char *> pointers;
+    for (const std::string &text : texts) pointers.push_back(const_cast<char *>(text.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Feeds input to the child and collects its two outputs until both close.
+void Exchange(int in, int out, int err, const std::string &input, Outcome *outcome) {
+    std::size_t written = 0;
+    if (input.empty()) close(in), in = -1;
+    while (out >= 0 || err >= 0) {
+        struct pollfd fds[3] = {{out, POLLIN, 0}, {err, POLLIN, 0}, {in, POLLOUT, 0}};
+        if (poll(fds, 3, -1) < 0) {
+            if (errno == EINTR) continue;
+            ADD_FAILURE() << "poll failed";
+            return;
+        }
+        std::string *targets[] = {&outcome->output, &outcome->errors};
+        int *ends[] = {&out, &err};
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].revents == 0) continue;
+            char chunk[65536];
+            ssize_t count = read(*ends[i], chunk, sizeof chunk);
+            if (count > 0)
+                targets[i]->append(chunk, static_cast<std::size_t>(count));
+            else
+                close(*ends[i]), *ends[i] = -1;
+        }
+        if (in >= 0 && fds[2].revents != 0) {
+            ssize_t count = write(in, input.data() + written, input.size() - written);
+            if (count > 0) written += static_cast<std::size_t>(count);
+            if (count <= 0 || written == input.size()) close(in), in = -1;
+        }
+    }
+    if (in >= 0) close(in);
+}
+
+}  // namespace
+
+Outcome Run(const std::vector<std::string> &argv, const std::string &input, const std::string &workdir,
+            const std::vector<std::string> &environment) {
+    int in[2], out[2], err[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return {-1, 0, "", ""};
+    }
+    std::fflush(stdout);
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        if (!workdir.empty() && chdir(workdir.c_str()) != 0) _exit(127);
+        auto args = Pointers(argv);
+        auto env = Pointers(environment);
+        execve(args[0], args.data(), env.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    signal(SIGPIPE, SIG_IGN);
+    Outcome outcome{-1, 0, "", ""};
+    Exchange(in[1], out[0], err[0], input, &outcome);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+    return outcome;
 }
 
 }  // namespace harness

@@ -1,7 +1,8 @@
-// Test support: scratch directories and file bytes.
+// Test support: scratch directories, file bytes, the document, program runs.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace harness {
 
@@ -21,5 +22,34 @@ struct ScratchDir {
 std::string ReadBytes(const std::string &path);
 void WriteBytes(const std::string &path, const std::string &bytes);
 bool Exists(const std::string &path);
+
+// Releases everything the reader made and leaves the document as at
+// program start, with an empty LineList.
+void ResetDocument();
+
+// What a call printed on standard output, and its result.
+struct Printed {
+    int result;
+    std::string output;
+};
+
+// Runs ReadConfigFile or WriteConfigFile and catches what it prints.
+Printed ReadDocument(const std::string &path);
+Printed WriteDocument(const std::string &path);
+
+
+// How a program run ended and what it printed.
+struct Outcome {
+    int exitCode;  // -1 when a signal ended it
+    int signal;    // the signal that ended it, or 0
+    std::string output;  // standard output
+    std::string errors;  // standard error
+};
+
+// Runs a program with the given arguments (argv[0] is its path), standard
+// input, working directory (empty: this one) and environment (exactly
+// these NAME=VALUE entries), and waits for it to end.
+Outcome Run(const std::vector<std::string> &argv, const std::string &input = "",
+            const std::string &workdir = "", const std::vector<std::string> &environment = {});
 
 }  // namespace harness

@@ -1,0 +1,67 @@
+// The configuration file in memory.
+//
+// Every physical line of the file is a Node of the LineList, in file order,
+// whose text is the line exactly as read (its line feed included). On top of
+// it the reader builds the parsed records: a ConfigType for every entry line
+// of the menu section (in the MenuList) and of each file section (in that
+// FileType's entries), and a FileType for every file section (in the
+// SectionList); each record points at its line. The tools change the file
+// only through the LineList, and the writer writes the LineList alone: a
+// null or emptied text writes nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "support/lists.h"
+#include "support/textfile.h"
+
+// An entry line: a configuration of the menu, or a line of a file section.
+struct ConfigType : Node {
+    // name: the entry's content (a configuration's name, or the text of the
+    // target file's line after its expression).
+    char *token;  // the first word, upper-cased: IDs or a flag expression
+    Node *line;   // the LineList node of the entry's line
+};
+
+// A file section, opened by a "[file=" line.
+struct FileType : Node {
+    // name: the section name as read.
+    List entries;      // ConfigType records of the section's entry lines
+    Node *headerLine;  // the LineList node of the "[file=" line
+};
+
+struct ConfigDocument {
+    List LineList;  // owned by the tool, which makes it empty before reading
+    List *MenuList;
+    List *SectionList;
+    std::int32_t lineNumber;    // lines read so far
+    std::int32_t warningCount;  // warnings the reader printed
+    Node *currentLine;          // the LineList node of the line read last
+    bool endMark;               // the file ended in the DOS end-of-file mark
+};
+
+// The one document of a run.
+extern ConfigDocument Document;
+
+// A line as the reader takes it: at most 255 characters with its line feed;
+// a longer physical line arrives in pieces of its own.
+constexpr int LineBufferSize = 256;
+
+// Reads the whole file into the Document, printing a numbered warning for
+// every malformed line. 0 on success; 1 after printing why it failed.
+// The LineList must be empty.
+int ReadConfigFile(const char *path);
+
+// Appends every line it reads to the LineList and returns the significant
+// text (see TrimLine) of the next line that is neither blank nor a comment.
+// Null at the end of the file, and when it failed (then *failed is set and
+// the reason has been printed).
+char *ReadConfigLine(char *buffer, int size, TextFile *file, bool *failed);
+
+// Replaces the file with the LineList. 0 on success; 1 after printing why
+// it failed, with the file as it was.
+int WriteConfigFile(const char *path);
+
+// Cuts the trailing white space in place and returns the first character
+// that is not white space.
+char *TrimLine(char *text);

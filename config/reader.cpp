@@ -1,0 +1,157 @@
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "config/document.h"
+#include "config/flagexpr.h"
+#include "support/dosstr.h"
+
+ConfigDocument Document;
+
+namespace {
+
+// Prints a warning about the line being read and counts it.
+[[gnu::format(printf, 2, 3)]] void Warn(const char *path, const char *format, ...) {
+    std::printf("Warning: line %d, file %s: ", Document.lineNumber, path);
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::vprintf(format, arguments);
+    va_end(arguments);
+    ++Document.warningCount;
+}
+
+// Opens a file section for a "[file=" header; its entries become the
+// current section. Null when memory runs out.
+List *OpenFileSection(char *header) {
+    header[std::strlen(header) - 1] = '\0';  // the closing ']'
+    const char *name = header + 6;
+    auto *section = NodeCreateAs<FileType>(name);
+    if (section == nullptr) {
+        std::printf("Error: Out of memory at line %5d: FileType '%s'\n", Document.lineNumber, name);
+        return nullptr;
+    }
+    ListAddTail(Document.SectionList, section);
+    ListInit(&section->entries);
+    section->headerLine = Document.currentLine;
+    return &section->entries;
+}
+
+// Warns about a menu token with a character that is neither letter nor digit.
+void CheckMenuToken(const char *path, const char *token) {
+    for (const char *c = token; *c != '\0'; ++c) {
+        auto code = static_cast<unsigned char>(*c);
+        if (IsLetterOrDigit(code)) continue;
+        char shown[2] = {code >= 32 && code <= 126 ? *c : ' ', '\0'};
+        Warn(path, "Illegal flag character: '%s'\n", shown);
+        return;
+    }
+}
+
+void CheckSectionToken(const char *path, const char *token) {
+    std::int16_t status;
+    CheckFlagExpression(token, &status);
+    if (status == FlagExpressionBad) Warn(path, "Bad expression: %s\n", token);
+    if (status == FlagExpressionTooLarge) Warn(path, "Expression too large: %s\n", token);
+}
+
+// Adds an entry line to the current section; 1 when memory runs out.
+int AddEntry(const char *path, List *current, char *text) {
+    char *blank = text;
+    while (*blank != '\0' && !IsWhiteSpace(static_cast<unsigned char>(*blank))) ++blank;
+    if (*blank == '\0') {
+        Warn(path, "Malformed Config Line\n");
+        return 0;
+    }
+    *blank = '\0';
+    auto *entry = NodeCreateAs<ConfigType>(TrimLine(blank + 1));
+    char *token = strdup(text);
+    if (entry == nullptr || token == nullptr) {
+        std::printf("Error: Out of memory at line %5d: ConfigType\n", Document.lineNumber);
+        NodeFree(entry);
+        std::free(token);
+        return 1;
+    }
+    ListAddTail(current, entry);
+    entry->token = strupr(token);
+    entry->line = Document.currentLine;
+    if (current == Document.MenuList)
+        CheckMenuToken(path, entry->token);
+    else
+        CheckSectionToken(path, entry->token);
+    return 0;
+}
+
+}  // namespace
+
+char *TrimLine(char *text) {
+    std::size_t length = std::strlen(text);
+    while (length > 0 && IsWhiteSpace(static_cast<unsigned char>(text[length - 1]))) --length;
+    text[length] = '\0';
+    while (IsWhiteSpace(static_cast<unsigned char>(*text))) ++text;
+    return text;
+}
+
+char *ReadConfigLine(char *buffer, int size, TextFile *file, bool *failed) {
+    while (TextGets(buffer, size, file) != nullptr) {
+        ++Document.lineNumber;
+        // A NUL would cut the line short on its way through the texts.
+        if (file->nulRead) {
+            std::printf("Error: NUL character at line %d, file %s\n", Document.lineNumber, file->path);
+            *failed = true;
+            return nullptr;
+        }
+        Node *line = NodeCreate(sizeof(Node), buffer);
+        if (line == nullptr) {
+            std::printf("Error: Out of memory at line %5d: FileType '%s'\n", Document.lineNumber, buffer);
+            *failed = true;
+            return nullptr;
+        }
+        Document.currentLine = line;
+        ListAddTail(&Document.LineList, line);
+        char *text = TrimLine(buffer);
+        if (*text != '\0' && *text != ';') return text;
+    }
+    // A read error is not the end of the file: what follows would be lost.
+    if (file->failed) {
+        std::printf("Error: Couldn't read configuration file '%s'\n", file->path);
+        *failed = true;
+    }
+    return nullptr;
+}
+
+int ReadConfigFile(const char *path) {
+    Document.MenuList = Document.SectionList = nullptr;
+    Document.lineNumber = Document.warningCount = 0;
+    TextFile file;
+    if (TextOpen(&file, path) != 0) {
+        std::printf("Couldn't open configuration file '%s'\n", path);
+        return 1;
+    }
+    Document.MenuList = ListCreate(nullptr);
+    Document.SectionList = ListCreate(nullptr);
+    if (Document.MenuList == nullptr || Document.SectionList == nullptr) {
+        std::printf("Error, insufficent memory.\n");
+        return 1;
+    }
+    List *current = nullptr;  // no section before the first header
+    char buffer[LineBufferSize];
+    bool failed = false;
+    while (char *text = ReadConfigLine(buffer, sizeof buffer, &file, &failed)) {
+        if (strnicmp(text, "[file=", 6) == 0) {
+            current = OpenFileSection(text);
+            if (current == nullptr) return 1;
+        } else if (strnicmp(text, "[MENU]", 6) == 0) {
+            current = Document.MenuList;
+        } else if (strnicmp(text, "[SCROLL=", 8) == 0) {
+            // the current section stays what it was
+        } else if (current == nullptr) {
+            Warn(path, "Unrecognized or out of context entry.\n");
+        } else if (AddEntry(path, current, text) != 0) {
+            return 1;
+        }
+    }
+    if (failed) return 1;
+    Document.endMark = file.endMark;
+    return 0;
+}

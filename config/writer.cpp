@@ -1,0 +1,20 @@
+#include <cstdio>
+
+#include "config/document.h"
+
+int WriteConfigFile(const char *path) {
+    TextFile file;
+    if (TextCreate(&file, path) != 0) {
+        std::printf("Couldn't create configuration file '%s'\n", path);
+        return 1;
+    }
+    for (Node *line = Document.LineList.head; line->succ != nullptr; line = line->succ)
+        if (line->name != nullptr) TextPuts(line->name, &file);
+    constexpr char EndMarkText[] = {static_cast<char>(DosEndMark), '\0'};
+    if (Document.endMark) TextPuts(EndMarkText, &file);
+    if (TextCommit(&file) != 0) {
+        std::printf("Couldn't write configuration file '%s'\n", path);
+        return 1;
+    }
+    return 0;
+}

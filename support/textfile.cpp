@@ -1,0 +1,191 @@
+#include "support/textfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int MaxLinkHops = 40;
+
+// Refills the read buffer once it is used up; false when no byte is left or
+// reading failed.
+bool FillBuffer(TextFile *file) {
+    if (file->start < file->end) return true;
+    if (file->ended || file->failed) return false;
+    for (;;) {
+        ssize_t count = read(file->fd, file->buffer, sizeof file->buffer);
+        if (count > 0) {
+            file->start = 0;
+            file->end = static_cast<std::size_t>(count);
+            return true;
+        }
+        if (count == 0) {
+            file->ended = true;
+            return false;
+        }
+        if (errno != EINTR) {
+            file->failed = true;
+            return false;
+        }
+    }
+}
+
+// Writes out what the write buffer holds.
+void FlushBuffer(TextFile *file) {
+    std::size_t done = 0;
+    while (!file->failed && done < file->end) {
+        ssize_t count = write(file->fd, file->buffer + done, file->end - done);
+        if (count >= 0)
+            done += static_cast<std::size_t>(count);
+        else if (errno != EINTR)
+            file->failed = true;
+    }
+    file->end = 0;
+}
+
+void PutByte(unsigned char c, TextFile *file) {
+    if (file->end == sizeof file->buffer) FlushBuffer(file);
+    file->buffer[file->end++] = c;
+}
+
+// A heap text of the first length characters of head followed by tail.
+char *Concat(const char *head, std::size_t length, const char *tail) {
+    std::size_t tailLength = std::strlen(tail);
+    auto *text = static_cast<char *>(std::malloc(length + tailLength + 1));
+    if (text != nullptr) {
+        std::memcpy(text, head, length);
+        std::memcpy(text + length, tail, tailLength + 1);
+    }
+    return text;
+}
+
+// The length of the directory part of a path, its last '/' included.
+std::size_t DirectoryLength(const char *path) {
+    const char *slash = std::strrchr(path, '/');
+    return slash != nullptr ? static_cast<std::size_t>(slash - path + 1) : 0;
+}
+
+// The heap text of the link's target, or null.
+char *ReadLink(const char *path, std::size_t size) {
+    auto *target = static_cast<char *>(std::malloc(size + 1));
+    if (target == nullptr) return nullptr;
+    ssize_t count = readlink(path, target, size + 1);
+    if (count < 0 || static_cast<std::size_t>(count) > size) {  // changed under us
+        std::free(target);
+        return nullptr;
+    }
+    target[count] = '\0';
+    return target;
+}
+
+// The file that path names once symbolic links are followed, as a heap
+// text, so that replacing it keeps the links. Null when a link cannot be
+// read or memory runs out.
+char *ResolveLinks(const char *path) {
+    char *current = Concat(path, std::strlen(path), "");
+    for (int hop = 0; current != nullptr; ++hop) {
+        struct stat info;
+        if (lstat(current, &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+        char *target = hop < MaxLinkHops ? ReadLink(current, static_cast<std::size_t>(info.st_size)) : nullptr;
+        char *next = nullptr;
+        if (target != nullptr)
+            next = target[0] == '/' ? Concat(target, std::strlen(target), "")
+                                    : Concat(current, DirectoryLength(current), target);
+        std::free(target);
+        std::free(current);
+        current = next;
+    }
+    return nullptr;
+}
+
+// The permission bits for the new file: the target's, or those of a file
+// made new (0666 less the umask).
+mode_t ReplacementMode(const char *target) {
+    struct stat info;
+    if (stat(target, &info) == 0) return info.st_mode & 07777;
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+TextFile::~TextFile() { TextClose(this); }
+
+int TextOpen(TextFile *file, const char *path) {
+    file->path = path;
+    file->fd = open(path, O_RDONLY | O_CLOEXEC);
+    return file->fd < 0 ? 1 : 0;
+}
+
+char *TextGets(char *buffer, int size, TextFile *file) {
+    int count = 0;
+    file->nulRead = false;
+    while (count < size - 1 && FillBuffer(file)) {
+        unsigned char c = file->buffer[file->start++];
+        if (c == '\r' && FillBuffer(file) && file->buffer[file->start] == '\n') {
+            ++file->start;
+            c = '\n';
+        } else if (c == DosEndMark && !FillBuffer(file) && !file->failed) {
+            file->endMark = true;
+            break;
+        }
+        if (c == '\0') file->nulRead = true;
+        buffer[count++] = static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    if (file->failed || count == 0) return nullptr;
+    buffer[count] = '\0';
+    return buffer;
+}
+
+int TextCreate(TextFile *file, const char *path) {
+    file->path = path;
+    file->writing = true;
+    file->targetPath = ResolveLinks(path);
+    if (file->targetPath == nullptr) return 1;
+    file->tempPath = Concat(file->targetPath, DirectoryLength(file->targetPath), ".bootmix-XXXXXX");
+    if (file->tempPath == nullptr) return 1;
+    file->fd = mkostemp(file->tempPath, O_CLOEXEC);
+    if (file->fd >= 0) return 0;
+    std::free(file->tempPath);  // nothing was made, so nothing to remove
+    file->tempPath = nullptr;
+    return 1;
+}
+
+void TextPuts(const char *text, TextFile *file) {
+    for (const char *c = text; *c != '\0'; ++c) {
+        if (*c == '\n') PutByte('\r', file);
+        PutByte(static_cast<unsigned char>(*c), file);
+    }
+}
+
+int TextCommit(TextFile *file) {
+    FlushBuffer(file);
+    bool written = !file->failed && fchmod(file->fd, ReplacementMode(file->targetPath)) == 0 && fsync(file->fd) == 0;
+    written = close(file->fd) == 0 && written;
+    file->fd = -1;
+    if (written && rename(file->tempPath, file->targetPath) == 0) {
+        std::free(file->tempPath);
+        file->tempPath = nullptr;
+    } else {
+        written = false;
+    }
+    TextClose(file);
+    return written ? 0 : 1;
+}
+
+void TextClose(TextFile *file) {
+    if (file->fd >= 0) close(file->fd);
+    file->fd = -1;
+    if (file->tempPath != nullptr) unlink(file->tempPath);
+    std::free(file->tempPath);
+    std::free(file->targetPath);
+    file->tempPath = file->targetPath = nullptr;
+}

@@ -1,0 +1,60 @@
+// Text files as DOS writes them. On disk a line ends in CR LF; in memory in
+// LF alone.
+//
+// Reading: each CR LF pair becomes LF, also when the CR ends one piece and
+// the LF begins the next read; a lone CR is an ordinary character. A byte 26
+// that is the very last byte of the file is the DOS end-of-file mark: it is
+// not text, and the file remembers that it was there. Every other byte is
+// kept, a byte 26 elsewhere included.
+//
+// Writing goes to a new file beside the target that replaces the target
+// only when everything has been written and synced, so that the target is
+// either as it was or completely rewritten. Every LF is written as CR LF.
+#pragma once
+
+#include <cstddef>
+
+constexpr unsigned char DosEndMark = 26;
+
+struct TextFile {
+    int fd = -1;
+    const char *path = nullptr;  // as given to open, for messages
+    bool writing = false;
+    bool failed = false;   // a read or write of the file failed
+    bool ended = false;    // reading: no byte is left in the file
+    bool endMark = false;  // reading: the file ended in the end-of-file mark
+    bool nulRead = false;  // reading: the last piece held a NUL byte
+    char *tempPath = nullptr;    // writing: the new file
+    char *targetPath = nullptr;  // writing: the file it replaces, links resolved
+    std::size_t start = 0, end = 0;
+    unsigned char buffer[65536];
+
+    TextFile() = default;
+    TextFile(const TextFile &) = delete;
+    TextFile &operator=(const TextFile &) = delete;
+    ~TextFile();
+};
+
+// Opens a file for reading in text mode ("r" or "rt"). 0 on success, 1 on
+// failure with errno set.
+int TextOpen(TextFile *file, const char *path);
+
+// Reads the next piece of a line as fgets does: up to size - 1 characters,
+// ending after the first LF. Null at the end of the file and when reading
+// fails (then file->failed is set).
+char *TextGets(char *buffer, int size, TextFile *file);
+
+// Starts the replacement of the file at path (a symbolic link is followed to
+// the file it names). 0 on success, 1 when the new file cannot be made.
+int TextCreate(TextFile *file, const char *path);
+
+// Writes a text, every LF as CR LF. Failures show in TextCommit.
+void TextPuts(const char *text, TextFile *file);
+
+// Syncs the new file, gives it the target's permission bits (or those of a
+// new file) and renames it over the target. 0 on success; on any failure 1,
+// with the new file removed and the target untouched.
+int TextCommit(TextFile *file);
+
+// Closes the file. A replacement that was not committed is removed.
+void TextClose(TextFile *file);
