@@ -53,7 +53,7 @@ constexpr int LineBufferSize = 256;
 int ReadConfigFile(const char *path);
 
 // Appends every line it reads to the LineList and returns the significant
-// text (see TrimLine) of the next line that is neither blank nor a comment.
+// text (TrimLine of support/dosstr.h) of the next line that is neither blank nor a comment.
 // Null at the end of the file, and when it failed (then *failed is set and
 // the reason has been printed).
 char *ReadConfigLine(char *buffer, int size, TextFile *file, bool *failed);
@@ -61,7 +61,3 @@ char *ReadConfigLine(char *buffer, int size, TextFile *file, bool *failed);
 // Replaces the file with the LineList. 0 on success; 1 after printing why
 // it failed, with the file as it was.
 int WriteConfigFile(const char *path);
-
-// Cuts the trailing white space in place and returns the first character
-// that is not white space.
-char *TrimLine(char *text);

@@ -84,14 +84,6 @@ int AddEntry(const char *path, List *current, char *text) {
 
 }  // namespace
 
-char *TrimLine(char *text) {
-    std::size_t length = std::strlen(text);
-    while (length > 0 && IsWhiteSpace(static_cast<unsigned char>(text[length - 1]))) --length;
-    text[length] = '\0';
-    while (IsWhiteSpace(static_cast<unsigned char>(*text))) ++text;
-    return text;
-}
-
 char *ReadConfigLine(char *buffer, int size, TextFile *file, bool *failed) {
     while (TextGets(buffer, size, file) != nullptr) {
         ++Document.lineNumber;

@@ -1,5 +1,7 @@
 #include "support/dosstr.h"
 
+#include <cstring>
+
 int strnicmp(const char *left, const char *right, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         auto l = static_cast<unsigned char>(ToUpperAscii(left[i]));
@@ -14,5 +16,13 @@ int stricmp(const char *left, const char *right) { return strnicmp(left, right, 
 
 char *strupr(char *text) {
     for (char *c = text; *c != '\0'; ++c) *c = ToUpperAscii(*c);
+    return text;
+}
+
+char *TrimLine(char *text) {
+    std::size_t length = std::strlen(text);
+    while (length > 0 && IsWhiteSpace(static_cast<unsigned char>(text[length - 1]))) --length;
+    text[length] = '\0';
+    while (IsWhiteSpace(static_cast<unsigned char>(*text))) ++text;
     return text;
 }

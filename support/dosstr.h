@@ -19,3 +19,7 @@ int strnicmp(const char *left, const char *right, std::size_t count);
 
 // Converts 'a'..'z' to upper case in place and returns the text.
 char *strupr(char *text);
+
+// Cuts the trailing white space in place and returns the first character
+// that is not white space.
+char *TrimLine(char *text);

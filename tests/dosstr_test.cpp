@@ -31,4 +31,21 @@ TEST(DosStrings, CharacterClasses) {
     }
 }
 
+TEST(TrimLine, CutsTrailingAndSkipsLeadingWhiteSpace) {
+    struct Case {
+        std::string text, significant, buffer;
+    };
+    const Case cases[] = {
+        {"\tA\tx  \n", "A\tx", "\tA\tx"},
+        {"   ", "", ""},
+        {"", "", ""},
+        {"\v\f\r x\xa0", "x\xa0", "\v\f\r x\xa0"},  // byte 160 is not white space
+    };
+    for (const Case &c : cases) {
+        std::string buffer = c.text;
+        EXPECT_EQ(std::string(TrimLine(buffer.data())), c.significant);
+        EXPECT_EQ(std::string(buffer.c_str()), c.buffer);
+    }
+}
+
 }  // namespace

@@ -1,0 +1,98 @@
+#include "support/pathsearch.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "support/errortext.h"
+#include "support/lists.h"
+
+namespace {
+
+constexpr char PathSeparators[] = ";!";
+
+std::size_t Length(const char *text) { return text != nullptr ? std::strlen(text) : 0; }
+
+}  // namespace
+
+int FileExists(const char *path) {
+    int handle = open(path, O_RDONLY | O_CLOEXEC);
+    if (handle < 0) return 0;
+    close(handle);
+    return 1;
+}
+
+void JoinPath(char *output, const char *dir, const char *name) {
+    std::size_t length = Length(dir);
+    std::memcpy(output, dir != nullptr ? dir : "", length);
+    if (length > 0 && std::strchr(":/\\", dir[length - 1]) == nullptr) output[length++] = '\\';
+    std::size_t nameLength = Length(name);
+    std::memcpy(output + length, name != nullptr ? name : "", nameLength);
+    output[length + nameLength] = '\0';
+}
+
+// The tracker and its two texts are one block, so FreeMem releases all.
+DirTracker *XIO_GetFirstPath() {
+    const char *path = std::getenv("PATH");
+    std::size_t size = Length(path) + 1;
+    auto *tracker = static_cast<DirTracker *>(std::calloc(1, sizeof(DirTracker) + 2 * size));
+    if (tracker == nullptr) {
+        ErrorCode = ErrorNoMemory;
+        SetErrorText(0, "Couldn't allocate DirTracker XIO_GetFirstPath()");
+        return nullptr;
+    }
+    tracker->pathCopy = reinterpret_cast<char *>(tracker + 1);
+    tracker->dir = tracker->pathCopy + size;
+    if (path != nullptr) {
+        std::memcpy(tracker->pathCopy, path, size);
+        tracker->next = tracker->pathCopy;
+    }
+    XIO_GetNextPath(tracker);
+    return tracker;
+}
+
+int XIO_GetNextPath(DirTracker *tracker) {
+    if (tracker->next == nullptr || *tracker->next == '\0') {
+        tracker->hasDir = 0;
+        return 1;
+    }
+    std::size_t length = std::strcspn(tracker->next, PathSeparators);
+    std::memcpy(tracker->dir, tracker->next, length);
+    tracker->dir[length] = '\0';
+    tracker->next += length;
+    if (*tracker->next != '\0') ++tracker->next;
+    tracker->hasDir = 1;
+    return 1;
+}
+
+int FindFileOnPath(const char *name, const char *marker, char **found) {
+    // Room for the longest join: a whole PATH as one directory, a
+    // backslash, and the longer of the two names.
+    std::size_t size = Length(std::getenv("PATH")) + 1 + std::max(Length(name), Length(marker)) + 1;
+    auto *output = static_cast<char *>(std::malloc(size));
+    if (output == nullptr) {
+        ErrorCode = ErrorNoMemory;
+        SetErrorText(0, "Couldn't allocate path buffer FindFileOnPath()");
+        return 0;
+    }
+    int hit = FileExists(name);
+    if (hit) {
+        JoinPath(output, nullptr, name);
+    } else if (DirTracker *tracker = XIO_GetFirstPath()) {
+        while (tracker->hasDir && !hit) {
+            if (marker != nullptr) JoinPath(output, tracker->dir, marker);
+            if (marker == nullptr || FileExists(output)) {
+                JoinPath(output, tracker->dir, name);
+                hit = FileExists(output);
+            }
+            if (!hit) XIO_GetNextPath(tracker);
+        }
+        FreeMem(tracker);
+    }
+    if (!hit) std::free(output);
+    *found = hit ? output : nullptr;
+    return hit;
+}
