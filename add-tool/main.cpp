@@ -1,0 +1,135 @@
+// Enmix: adds a named configuration to the configuration file.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "add-tool/menu.h"
+#include "add-tool/merge.h"
+#include "cmdline/argparse.h"
+#include "config/document.h"
+#include "config/toolflow.h"
+#include "support/dosstr.h"
+#include "support/errortext.h"
+
+namespace {
+
+enum EnmixSlot { SlotName, SlotConfigFile, SlotQuiet, SlotHelp, SlotFileList };
+
+constexpr ArgTemplate EnmixArgs[] = {
+    {ARG_STRING | ARG_REQUIRED, "CFG", ""},
+    {ARG_SWITCH | ARG_ATTACHED, "C",
+     "   -C<CFG File>            If not specified then uses ENVIRONMENT\n"
+     "                           var 'CFGFILE'. If not set then uses default\n"
+     "                           CFG file name 'BOOTMIX.CFG'.\n"},
+    {ARG_SWITCH | ARG_BOOL, "Q", "   -Q                      Quiet. Suppress progress messages.\n"},
+    {ARG_BOOL, "?", "    ?                      Help. Prints this help message.\n"},
+    {ARG_MULTI | ARG_STRING, "",
+     "    file_section=new_file  You may list more than one.\n\nEnmix is a utility within the Bootmix system.\n"},
+    {0, nullptr, nullptr},
+};
+
+constexpr char Usage[] =
+    "Usage: Enmix [options] \"Configuration Name to Add\" file_section=new_file\n"
+    "Options summary (see BOOTMIX.DOC for complete documentation):\n";
+
+int Help() {
+    PrintArgHelp(Usage, EnmixArgs);
+    return 1;
+}
+
+// Refuses a name that would not read back as written; 1 when it is fine.
+int CheckConfigName(const char *name) {
+    const char *refusal = nullptr;
+    if (IsBlankLine(name))
+        refusal = "Error: empty configuration name.\n";
+    else if (std::strpbrk(name, "\r\n") != nullptr)
+        refusal = "Error: configuration name holds a line break.\n";
+    else if (std::strlen(name) > LongestConfigName)
+        refusal = "Error: configuration name longer than 251 characters.\n";
+    if (refusal == nullptr) return 1;
+    std::printf("%s%s", refusal, NotChangedMessage);
+    return 0;
+}
+
+// 1 when the file is not there, so that the run starts a new document. A
+// file that is there but cannot be opened is left to the reader to report.
+int IsNewFile(const char *path) {
+    int handle = open(path, O_RDONLY | O_CLOEXEC);
+    if (handle >= 0) close(handle);
+    return handle < 0 && errno == ENOENT;
+}
+
+// Reads the file, or starts an empty document for a file not there yet.
+int LoadDocument(const char *path) {
+    ListInit(&Document.LineList);
+    if (IsNewFile(path)) {
+        Document.MenuList = ListCreate(nullptr);
+        Document.SectionList = ListCreate(nullptr);
+        if (Document.MenuList != nullptr && Document.SectionList != nullptr) return 1;
+        std::printf("Error, insufficent memory.\n");
+        return 0;
+    }
+    if (Verbose) std::printf("Reading configuration file '%s'.\n", path);
+    if (ReadConfigFile(path) == 0) return 1;
+    std::printf("Couldn't read configuration file.\n");
+    return 0;
+}
+
+// Merges every section=file argument; 0 after printing why one failed.
+int MergeFileList(char **list, char id) {
+    for (char **argument = list; argument != nullptr && *argument != nullptr; ++argument) {
+        char *equals = std::strchr(*argument, '=');
+        if (equals == nullptr) {
+            std::printf("Missing '=' in file-list expression: %s.\n", *argument);
+            return 0;
+        }
+        *equals = '\0';
+        CurrentLineFile = equals + 1;
+        if (AddFileSection(*argument, CurrentLineFile, id) == 0) {
+            std::printf("%s\n", ErrorText);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    std::printf("Enmix(tm)  Version %s\n\n", VersionText);
+    if (AsksForHelp(argc, argv)) return Help();
+    ArgResults args = ParseArgs(argc, argv, EnmixArgs);
+    if (args == nullptr) {
+        std::printf("%s\n", ErrorText);
+        return Help();
+    }
+    Verbose = ArgGiven(args, SlotQuiet) ? 0 : 1;
+    if (ArgGiven(args, SlotHelp)) return Help();
+    const char *name = args[SlotName].text;
+    if (CheckConfigName(name) == 0) return 1;
+
+    const char *path;
+    if (ChooseConfigFile(args[SlotConfigFile].text, &path) == ConfigFailed) {
+        std::printf("%s\n", ErrorText);
+        return 1;
+    }
+    if (LoadDocument(path) == 0 || ContinueAfterWarnings() == 0) return 1;
+
+    if (ListFindName(ListHeadNode(Document.MenuList), name, 1) != nullptr) {
+        std::printf("Error: configuration name '%s' already exists.\n%s", name, NotChangedMessage);
+        return 1;
+    }
+    char id = ChooseId(name);
+    if (id == 0) {
+        std::printf("Unable to generate unique ID.\n");
+        return 1;
+    }
+    AddMenuLine(Document.MenuList, name, id);
+    if (MergeFileList(args[SlotFileList].list, id) == 0) return 1;
+
+    if (Verbose) std::printf("Updating configuration file '%s'.\n", path);
+    return WriteConfigFile(path);
+}

@@ -1,0 +1,41 @@
+#include "add-tool/menu.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "add-tool/merge.h"
+#include "config/document.h"
+#include "support/dosstr.h"
+
+char ChooseId(const char *name) {
+    char first = ToUpperAscii(name[0]);
+    if (first >= 'A' && first <= 'Z' && IdIsFree(first)) return first;
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        if (IdIsFree(letter)) return letter;
+    return 0;
+}
+
+int IdIsFree(char letter) {
+    for (Node *node = Document.MenuList->head; node->succ != nullptr; node = node->succ)
+        if (std::strchr(static_cast<ConfigType *>(node)->token, letter) != nullptr) return 0;
+    return 1;
+}
+
+void AddMenuLine(List *menu, const char *name, char id) {
+    Node *anchor;
+    if (!ListIsEmpty(menu)) {
+        anchor = LineEnd(static_cast<ConfigType *>(menu->tailPred)->line);
+        if (anchor == nullptr) OutOfMemory("menu");
+    } else {
+        if (Verbose) std::printf("Creating new [menu] section.\n");
+        anchor = NodeCreate(sizeof(Node), "[menu]\n");
+        if (anchor == nullptr) OutOfMemory("menu");
+        ListAddHead(&Document.LineList, anchor);
+    }
+    if (Verbose) std::printf("Adding '%s' to [menu] section.\n", name);
+    char text[LongestConfigName + 5];
+    std::snprintf(text, sizeof text, "\t%c\t%s\n", id, name);
+    Node *line = NodeCreate(sizeof(Node), text);
+    if (line == nullptr) OutOfMemory("menu");
+    ListInsertAfter(anchor, line);
+}

@@ -1,0 +1,168 @@
+#include "add-tool/merge.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "support/console.h"
+#include "support/dosstr.h"
+#include "support/errortext.h"
+#include "support/textfile.h"
+
+std::int16_t Verbose;
+const char *CurrentLineFile;
+
+namespace {
+
+// A tagged line is built in 256 characters: three of the tag, the line with
+// its line feed, the NUL.
+constexpr std::size_t TaggedLineSize = 256;
+constexpr std::size_t LongestLineFileLine = TaggedLineSize - 4;
+
+// A new section's header "[file=" name "]" LF is built in 256 characters.
+constexpr std::size_t LongestNewSectionName = 247;
+
+bool EndsLine(const char *text) {
+    std::size_t length = std::strlen(text);
+    return length > 0 && text[length - 1] == '\n';
+}
+
+// Replaces the node's text with a new one made of text and an optional
+// suffix. 0 when memory runs out, with the node unchanged.
+int Rename(Node *node, const char *prefix, const char *text, const char *suffix) {
+    std::size_t size = std::strlen(prefix) + std::strlen(text) + std::strlen(suffix) + 1;
+    auto *renamed = static_cast<char *>(std::malloc(size));
+    if (renamed == nullptr) return 0;
+    std::snprintf(renamed, size, "%s%s%s", prefix, text, suffix);
+    NodeFreeName(node);
+    node->name = renamed;
+    return 1;
+}
+
+// Reports a line file that cannot be used; null for the caller to return.
+List *LineFileFailure(List *lines, const char *format, const char *path, int lineNumber = 0) {
+    ListFree(lines);
+    ErrorCode = ErrorFailed;
+    if (lineNumber != 0)
+        SetErrorText(0, format, lineNumber, path);
+    else
+        SetErrorText(0, format, path);
+    return nullptr;
+}
+
+// The text after the last backslash, else after the last ':', else all.
+const char *BaseName(const char *name) {
+    const char *separator = std::strrchr(name, '\\');
+    if (separator == nullptr) separator = std::strrchr(name, ':');
+    return separator != nullptr ? separator + 1 : name;
+}
+
+bool FitsNewSection(const char *name) {
+    return std::strlen(name) <= LongestNewSectionName && std::strpbrk(name, "\r\n") == nullptr;
+}
+
+// Makes a section at the end of the file, its header the last line.
+FileType *MakeFileSection(const char *name, const char *path) {
+    if (Verbose) std::printf("Creating new file section [%s].\n", name);
+    auto *section = NodeCreateAs<FileType>(name);
+    if (section == nullptr) OutOfMemory(path);
+    ListAddTail(Document.SectionList, section);
+    ListInit(&section->entries);
+    Node *header = NodeCreate(sizeof(Node), nullptr);
+    if (header == nullptr || Rename(header, "[file=", name, "]\n") == 0) OutOfMemory(path);
+    if (!ListIsEmpty(&Document.LineList) && LineEnd(Document.LineList.tailPred) == nullptr) OutOfMemory(path);
+    ListAddTail(&Document.LineList, header);
+    section->headerLine = header;
+    return section;
+}
+
+}  // namespace
+
+int AddFileSection(const char *sectionName, const char *path, char id) {
+    List *lines = LoadLineFile(path);
+    if (lines == nullptr) return 0;
+    FileType *section = FindFileSection(Document.SectionList, sectionName);
+    if (section == nullptr) {
+        if (!FitsNewSection(sectionName)) {
+            LineFileFailure(lines, "Bad file section name '%s'.\n", sectionName);
+            return 0;
+        }
+        section = MakeFileSection(sectionName, path);
+    }
+    MergeLines(section, lines, id);
+    ListFree(lines);
+    return 1;
+}
+
+List *LoadLineFile(const char *path) {
+    TextFile file;
+    if (TextOpen(&file, path) != 0) return LineFileFailure(nullptr, "Can't open file '%s'.\n", path);
+    List *lines = ListCreate(nullptr);
+    if (lines == nullptr) OutOfMemory(path);
+    char buffer[LineBufferSize];
+    int lineNumber = 0;
+    while (TextGets(buffer, sizeof buffer, &file) != nullptr) {
+        ++lineNumber;
+        if (file.nulRead) return LineFileFailure(lines, "NUL character in file '%s'.\n", path);
+        // A last line without a line feed gets one when it is tagged.
+        std::size_t length = std::strlen(buffer) + (EndsLine(buffer) ? 0 : 1);
+        if (length > LongestLineFileLine) return LineFileFailure(lines, "Line %d of file '%s' is too long.\n", path, lineNumber);
+        if (IsBlankLine(buffer)) continue;
+        Node *line = NodeCreate(sizeof(Node), buffer);
+        if (line == nullptr) OutOfMemory(path);
+        ListAddTail(lines, line);
+    }
+    if (file.failed) return LineFileFailure(lines, "Can't read file '%s'.\n", path);
+    return lines;
+}
+
+int IsBlankLine(const char *text) {
+    for (; *text != '\0'; ++text)
+        if (!IsWhiteSpace(static_cast<unsigned char>(*text))) return 0;
+    return 1;
+}
+
+FileType *FindFileSection(List *sections, const char *name) {
+    for (Node *node = sections->head; node->succ != nullptr; node = node->succ)
+        if (stricmp(node->name, name) == 0) return static_cast<FileType *>(node);
+    const char *base = BaseName(name);
+    for (Node *node = sections->head; node->succ != nullptr; node = node->succ) {
+        if (stricmp(BaseName(node->name), base) != 0) continue;
+        std::printf("You specified '%s'. Did you mean '%s'? ", name, node->name);
+        if (AnswerIsYes()) return static_cast<FileType *>(node);
+    }
+    return nullptr;
+}
+
+int TagLine(Node *line, char id) {
+    const char tag[] = {'\t', id, '\t', '\0'};
+    return Rename(line, tag, line->name, EndsLine(line->name) ? "" : "\n");
+}
+
+void MergeLines(FileType *section, List *lines, char id) {
+    if (Verbose) std::printf("Merging lines from '%s' into [%s] section.\n", CurrentLineFile, section->name);
+    Node *anchor = ListIsEmpty(&section->entries) ? section->headerLine
+                                                  : static_cast<ConfigType *>(section->entries.tailPred)->line;
+    anchor = LineEnd(anchor);
+    if (anchor == nullptr) OutOfMemory("merging");
+    while (!ListIsEmpty(lines)) {
+        Node *line = lines->head;
+        ListRemove(line);
+        if (TagLine(line, id) == 0) OutOfMemory("merging");
+        ListInsertAfter(anchor, line);
+        anchor = line;
+    }
+}
+
+Node *LineEnd(Node *anchor) {
+    // A line without a line feed is the first piece of a longer line,
+    // unless it is the file's last line.
+    while (!EndsLine(anchor->name) && anchor->succ->succ != nullptr) anchor = anchor->succ;
+    if (EndsLine(anchor->name) || Rename(anchor, "", anchor->name, "\n") != 0) return anchor;
+    return nullptr;
+}
+
+void OutOfMemory(const char *what) {
+    std::printf("Out of memory: %s\n", what);
+    std::exit(1);
+}

@@ -1,0 +1,49 @@
+// Merging line files into the file sections of the configuration file.
+//
+// A line file is a plain text file; its non-blank lines are linked into the
+// LineList after the last entry line of a file section, each tagged with
+// the new configuration's ID as its flag expression: TAB, ID, TAB, then the
+// line as read.
+#pragma once
+
+#include <cstdint>
+
+#include "config/document.h"
+
+// 1 unless the quiet option is given: progress messages are printed.
+extern std::int16_t Verbose;
+
+// The line file being merged, for the progress message.
+extern const char *CurrentLineFile;
+
+// Merges the line file at path into the named section, which is made at the
+// end of the file when there is none. 1 when merged; 0 with ErrorText and
+// ErrorCode set when the line file cannot be used or the new section's name
+// cannot be written. Nothing in the document changes on failure.
+int AddFileSection(const char *section, const char *path, char id);
+
+// The kept lines of a line file as a new list, or null with ErrorText and
+// ErrorCode set.
+List *LoadLineFile(const char *path);
+
+// 1 when every character is white space (also for an empty text).
+int IsBlankLine(const char *text);
+
+// The section to merge into: one whose name is the given name, case
+// ignored; else one whose base name is the given name's and that the user
+// accepts; else null, for a new section.
+FileType *FindFileSection(List *sections, const char *name);
+
+// Gives the node its tagged text. 1, or 0 when memory runs out.
+int TagLine(Node *line, char id);
+
+// Moves every node of lines into the LineList after the section's last line.
+void MergeLines(FileType *section, List *lines, char id);
+
+// The node after which a new line can be linked as a line of its own: the
+// last piece of the physical line that holds anchor, which gets a line feed
+// when it is the file's last line and has none. Null when memory runs out.
+Node *LineEnd(Node *anchor);
+
+// Prints "Out of memory: " with what was being done and ends the run.
+[[noreturn]] void OutOfMemory(const char *what);

@@ -1,0 +1,40 @@
+#include "config/toolflow.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "config/document.h"
+#include "support/errortext.h"
+#include "support/getkey.h"
+#include "support/pathsearch.h"
+
+int AsksForHelp(int argc, char **argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0) return 1;
+    return 0;
+}
+
+ConfigChoice ChooseConfigFile(const char *option, const char **name) {
+    *name = option;
+    if (option != nullptr) return ConfigNamed;
+    // The names are used whole, whatever their length.
+    *name = std::getenv("CFGFILE");
+    if (*name != nullptr) return ConfigNamed;
+    char *found = nullptr;
+    ErrorCode = ErrorNone;
+    if (FindFileOnPath(DefaultConfigFile, DefaultConfigFile, &found) != 0) {
+        *name = found;
+        return ConfigNamed;
+    }
+    *name = DefaultConfigFile;
+    return ErrorCode == ErrorNoMemory ? ConfigFailed : ConfigNotFound;
+}
+
+int ContinueAfterWarnings() {
+    if (Document.warningCount == 0) return 1;
+    std::printf("Press any key to continue or ESC to quit.\n");
+    if (GetKey() != KeyEscape) return 1;
+    std::printf("%s", NotChangedMessage);
+    return 0;
+}

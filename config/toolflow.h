@@ -1,0 +1,26 @@
+// The stages that both tools go through around their own change: the help
+// request, the choice of the configuration file, the pause after warnings.
+#pragma once
+
+constexpr char VersionText[] = "01.500";
+constexpr char DefaultConfigFile[] = "bootmix.cfg";
+constexpr char NotChangedMessage[] = "Configuration file not changed.\n";
+
+// 1 when any argument is "--help", which users of this platform type first.
+int AsksForHelp(int argc, char **argv);
+
+// How the configuration file was chosen.
+enum ConfigChoice {
+    ConfigNamed,     // by -C or CFGFILE, or found as the default name
+    ConfigNotFound,  // the default name was found nowhere
+    ConfigFailed,    // the search ran out of memory: ErrorText says so
+};
+
+// Chooses the file: the -C option (may be null), else the environment
+// variable CFGFILE, else the default name in the current directory or
+// along PATH. *name is the choice, or the default name when not found.
+ConfigChoice ChooseConfigFile(const char *option, const char **name);
+
+// After reader warnings, asks for a key. 0 when the user pressed ESC (the
+// run stops; this has been said), else 1. Without warnings it asks nothing.
+int ContinueAfterWarnings();

@@ -1,0 +1,14 @@
+// Answers typed at the console.
+#pragma once
+
+// The room for an answer: only its first 255 characters count.
+constexpr int AnswerBufferSize = 256;
+
+// Flushes standard output, so that the question shows, then reads one line
+// of standard input of any length. The first size - 1 characters are kept,
+// without the line feed; the rest of the line is consumed. At the end of
+// input the answer is empty.
+char *ReadAnswer(char *buffer, int size);
+
+// Reads an answer: 1 when, trimmed, it begins with 'y' or 'Y', else 0.
+int AnswerIsYes();
