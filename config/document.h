@@ -21,6 +21,9 @@ struct ConfigType : Node {
     // target file's line after its expression).
     char *token;  // the first word, upper-cased: IDs or a flag expression
     Node *line;   // the LineList node of the entry's line
+    // The line is a later piece of a physical line longer than a piece: the
+    // piece before it, as read, had no line feed.
+    bool continued;
 };
 
 // A file section, opened by a "[file=" line.

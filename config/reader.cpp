@@ -55,6 +55,13 @@ void CheckSectionToken(const char *path, const char *token) {
     if (status == FlagExpressionTooLarge) Warn(path, "Expression too large: %s\n", token);
 }
 
+// Whether a line node is a later piece of a longer physical line. The first
+// line of the file follows the head sentinel, which has no pred.
+bool ContinuesLine(const Node *line) {
+    const Node *before = line->pred;
+    return before->pred != nullptr && std::strchr(before->name, '\n') == nullptr;
+}
+
 // Adds an entry line to the current section; 1 when memory runs out.
 int AddEntry(const char *path, List *current, char *text) {
     char *blank = text;
@@ -75,6 +82,7 @@ int AddEntry(const char *path, List *current, char *text) {
     ListAddTail(current, entry);
     entry->token = strupr(token);
     entry->line = Document.currentLine;
+    entry->continued = ContinuesLine(entry->line);
     if (current == Document.MenuList)
         CheckMenuToken(path, entry->token);
     else

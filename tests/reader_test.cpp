@@ -167,6 +167,15 @@ TEST_F(ReaderTest, LongLinesArriveInPieces) {
     EXPECT_EQ(Lines(), (std::vector<std::string>{line254 + "\n", line254 + "z", "\n"}));
 }
 
+TEST_F(ReaderTest, RecordsOnLaterPiecesAreMarkedContinued) {
+    auto piece = [](const std::string &start) { return start + std::string(255 - start.size(), 'x'); };
+    Read("[file=X]\r\n" + piece("A a") + piece(" B b") + " C c\r\nD d\r\n");
+    std::vector<bool> continued;
+    for (Node *node = Sections()[0]->entries.head; node->succ != nullptr; node = node->succ)
+        continued.push_back(static_cast<ConfigType *>(node)->continued);
+    EXPECT_EQ(continued, (std::vector<bool>{false, true, true, false}));
+}
+
 TEST_F(ReaderTest, EmptyFiles) {
     for (const std::string bytes : {"", "\r\n", "\x1a"}) {
         SCOPED_TRACE(bytes.size());

@@ -1,0 +1,43 @@
+// Removing a configuration from the loaded Document.
+//
+// A configuration is a record of the MenuList. Its IDs are taken out of the
+// flag expression of every file-section line, each with one operator next
+// to it, in the record's token copy and in the line text alike; a line whose
+// expression becomes empty is dropped, and so is the menu line. The line
+// text keeps its length: the characters taken out of an expression come back
+// as blanks right after it, so that the line's content keeps its column.
+//
+// A physical line longer than a piece is several LineList nodes. A later
+// piece is the middle of a line and is never edited; dropping a line drops
+// every piece of it.
+#pragma once
+
+#include <cstdint>
+
+#include "config/document.h"
+
+// The result of FindUniqueIds, overwritten by each call.
+extern char UniqueIds[256];
+
+// Strips the IDs that only this configuration holds from every file section,
+// drops its menu line and prints "Configuration \"%s\" deleted.\n". The
+// record stays in the MenuList with an empty name and token.
+void DeleteConfiguration(ConfigType *entry);
+
+// Fills UniqueIds with the IDs of the entry's token that no other record of
+// the MenuList holds, in token order, and returns it. Only letters and
+// digits are IDs; any other character of a menu token is never stripped.
+char *FindUniqueIds(const ConfigType *entry);
+
+// Takes every id (a letter or digit, never NUL) out of a file-section
+// record's expression, in its token copy and its line, and drops the line
+// when the expression becomes empty. A line that does not begin with the
+// token copy is reported and left alone, and a later piece of a long line
+// is never touched.
+void StripIdFromLine(char id, ConfigType *record);
+
+// Removes count characters at position from the word holding them (up to
+// the first white space or the end of the text): the rest of the word moves
+// left and count fill characters follow it, so nothing behind the word
+// moves. The count is cut to the characters left in the word.
+void CloseGap(char *position, std::uint16_t count, char fill);
