@@ -64,8 +64,8 @@ int IsNewFile(const char *path) {
 
 // Reads the file, or starts an empty document for a file not there yet.
 int LoadDocument(const char *path) {
-    ListInit(&Document.LineList);
     if (IsNewFile(path)) {
+        ListInit(&Document.LineList);
         Document.MenuList = ListCreate(nullptr);
         Document.SectionList = ListCreate(nullptr);
         if (Document.MenuList != nullptr && Document.SectionList != nullptr) return 1;
@@ -73,9 +73,7 @@ int LoadDocument(const char *path) {
         return 0;
     }
     if (Verbose) std::printf("Reading configuration file '%s'.\n", path);
-    if (ReadConfigFile(path) == 0) return 1;
-    std::printf("Couldn't read configuration file.\n");
-    return 0;
+    return LoadConfigFile(path);
 }
 
 // Merges every section=file argument; 0 after printing why one failed.

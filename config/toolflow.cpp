@@ -31,6 +31,13 @@ ConfigChoice ChooseConfigFile(const char *option, const char **name) {
     return ErrorCode == ErrorNoMemory ? ConfigFailed : ConfigNotFound;
 }
 
+int LoadConfigFile(const char *path) {
+    ListInit(&Document.LineList);
+    if (ReadConfigFile(path) == 0) return 1;
+    std::printf("Couldn't read configuration file.\n");
+    return 0;
+}
+
 int ContinueAfterWarnings() {
     if (Document.warningCount == 0) return 1;
     std::printf("Press any key to continue or ESC to quit.\n");

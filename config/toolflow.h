@@ -21,6 +21,10 @@ enum ConfigChoice {
 // along PATH. *name is the choice, or the default name when not found.
 ConfigChoice ChooseConfigFile(const char *option, const char **name);
 
+// Makes the LineList empty and reads the file into the Document. 0 after
+// printing why it could not be read.
+int LoadConfigFile(const char *path);
+
 // After reader warnings, asks for a key. 0 when the user pressed ESC (the
 // run stops; this has been said), else 1. Without warnings it asks nothing.
 int ContinueAfterWarnings();
