@@ -35,11 +35,6 @@ constexpr char Usage[] =
     "Usage: Enmix [options] \"Configuration Name to Add\" file_section=new_file\n"
     "Options summary (see BOOTMIX.DOC for complete documentation):\n";
 
-int Help() {
-    PrintArgHelp(Usage, EnmixArgs);
-    return 1;
-}
-
 // Refuses a name that would not read back as written; 1 when it is fine.
 int CheckConfigName(const char *name) {
     const char *refusal = nullptr;
@@ -97,15 +92,9 @@ int MergeFileList(char **list, char id) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    std::printf("Enmix(tm)  Version %s\n\n", VersionText);
-    if (AsksForHelp(argc, argv)) return Help();
-    ArgResults args = ParseArgs(argc, argv, EnmixArgs);
-    if (args == nullptr) {
-        std::printf("%s\n", ErrorText);
-        return Help();
-    }
+    ArgResults args = StartRun("Enmix", argc, argv, EnmixArgs, Usage, SlotHelp);
+    if (args == nullptr) return 1;
     Verbose = ArgGiven(args, SlotQuiet) ? 0 : 1;
-    if (ArgGiven(args, SlotHelp)) return Help();
     const char *name = args[SlotName].text;
     if (CheckConfigName(name) == 0) return 1;
 

@@ -9,10 +9,31 @@
 #include "support/getkey.h"
 #include "support/pathsearch.h"
 
+namespace {
+
+// The command line and the path found along PATH are kept for the whole run.
+ArgResults RunArguments;
+char *FoundConfigFile;
+
 int AsksForHelp(int argc, char **argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--help") == 0) return 1;
     return 0;
+}
+
+}  // namespace
+
+ArgResults StartRun(const char *tool, int argc, char **argv, const ArgTemplate *table, const char *usage,
+                    int helpSlot) {
+    std::printf("%s(tm)  Version %s\n\n", tool, VersionText);
+    if (!AsksForHelp(argc, argv)) {
+        RunArguments = ParseArgs(argc, argv, table);
+        if (RunArguments == nullptr) std::printf("%s\n", ErrorText);
+    }
+    if (RunArguments != nullptr && !ArgGiven(RunArguments, helpSlot)) return RunArguments;
+    PrintArgHelp(usage, table);
+    FreeArgResults(RunArguments, table);
+    return RunArguments = nullptr;
 }
 
 ConfigChoice ChooseConfigFile(const char *option, const char **name) {
@@ -21,10 +42,9 @@ ConfigChoice ChooseConfigFile(const char *option, const char **name) {
     // The names are used whole, whatever their length.
     *name = std::getenv("CFGFILE");
     if (*name != nullptr) return ConfigNamed;
-    char *found = nullptr;
     ErrorCode = ErrorNone;
-    if (FindFileOnPath(DefaultConfigFile, DefaultConfigFile, &found) != 0) {
-        *name = found;
+    if (FindFileOnPath(DefaultConfigFile, DefaultConfigFile, &FoundConfigFile) != 0) {
+        *name = FoundConfigFile;
         return ConfigNamed;
     }
     *name = DefaultConfigFile;

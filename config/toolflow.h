@@ -2,12 +2,19 @@
 // request, the choice of the configuration file, the pause after warnings.
 #pragma once
 
+#include "cmdline/argparse.h"
+
 constexpr char VersionText[] = "01.500";
 constexpr char DefaultConfigFile[] = "bootmix.cfg";
 constexpr char NotChangedMessage[] = "Configuration file not changed.\n";
 
-// 1 when any argument is "--help", which users of this platform type first.
-int AsksForHelp(int argc, char **argv);
+// Prints the tool's banner and parses its command line. Null when the run
+// ends here with exit code 1: help was asked for, by "--help" anywhere (as
+// users of this platform type it) or by the table's help entry, or the
+// command line does not fit the table, when the parser's error comes first.
+// Both print the help listing.
+ArgResults StartRun(const char *tool, int argc, char **argv, const ArgTemplate *table, const char *usage,
+                    int helpSlot);
 
 // How the configuration file was chosen.
 enum ConfigChoice {

@@ -28,11 +28,6 @@ constexpr char Usage[] =
     "Usage: Unmix [options] \"Configuration Name to Delete\"\n"
     "Options summary (see BOOTMIX.DOC for complete documentation):\n";
 
-int Help() {
-    PrintArgHelp(Usage, UnmixArgs);
-    return 1;
-}
-
 // Chooses and reads the file; 0 after printing why it cannot be used.
 int LoadDocument(const char **path, const char *option) {
     ConfigChoice choice = ChooseConfigFile(option, path);
@@ -77,14 +72,8 @@ int DeleteMatching(const char *name) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    std::printf("Unmix(tm)  Version %s\n\n", VersionText);
-    if (AsksForHelp(argc, argv)) return Help();
-    ArgResults args = ParseArgs(argc, argv, UnmixArgs);
-    if (args == nullptr) {
-        std::printf("%s\n", ErrorText);
-        return Help();
-    }
-    if (ArgGiven(args, SlotHelp)) return Help();
+    ArgResults args = StartRun("Unmix", argc, argv, UnmixArgs, Usage, SlotHelp);
+    if (args == nullptr) return 1;
 
     const char *path;
     if (LoadDocument(&path, args[SlotConfigFile].text) == 0 || ContinueAfterWarnings() == 0) return 1;
