@@ -1,0 +1,1030 @@
+// End-to-end runs of the built Enmix. Every case starts the program in a
+// fresh scratch directory with its own environment, arguments and standard
+// input, and checks what it printed, its exit code, and the bytes of every
+// file in the directory afterwards.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "harness/harness.h"
+#include "harness/terminal.h"
+
+namespace {
+
+// A file of the scratch directory: its name there and its bytes. A name
+// that ends in '/' stands for a directory.
+struct File {
+    std::string name, bytes;
+};
+using Files = std::vector<File>;
+
+// One run of Enmix and everything it is expected to leave behind. In the
+// environment, the arguments and the expected output, "{dir}" stands for
+// the scratch directory's absolute path.
+struct Case {
+    std::string name{};  // says what the case shows; also the test's name
+    Files before{};
+    std::vector<std::string> environment{};
+    std::vector<std::string> args{};  // after the program name
+    std::string input{};              // standard input, then its end
+    std::string output{};
+    int exitCode = 0;
+    std::optional<Files> after{};  // every file afterwards; none: exactly the files before
+};
+
+// Test names and failure reports show a case by its name.
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+
+// The text with every line feed as the CR LF of a DOS text file.
+std::string Dos(const std::string &text) {
+    std::string dos;
+    for (char c : text) {
+        if (c == '\n') dos += '\r';
+        dos += c;
+    }
+    return dos;
+}
+
+std::string Repeat(std::size_t count, char c) { return std::string(count, c); }
+
+// What Enmix prints.
+const std::string kBanner = "Enmix(tm)  Version 01.500\n\n";
+const std::string kHelp =
+    "Usage: Enmix [options] \"Configuration Name to Add\" file_section=new_file\n"
+    "Options summary (see BOOTMIX.DOC for complete documentation):\n"
+    "   -C<CFG File>            If not specified then uses ENVIRONMENT\n"
+    "                           var 'CFGFILE'. If not set then uses default\n"
+    "                           CFG file name 'BOOTMIX.CFG'.\n"
+    "   -Q                      Quiet. Suppress progress messages.\n"
+    "    ?                      Help. Prints this help message.\n"
+    "    file_section=new_file  You may list more than one.\n"
+    "\n"
+    "Enmix is a utility within the Bootmix system.\n";
+const std::string kNotChanged = "Configuration file not changed.\n";
+const std::string kPrompt = "Press any key to continue or ESC to quit.\n";
+const std::string kNewMenu = "Creating new [menu] section.\n";
+
+std::string Reading(const std::string &path) { return "Reading configuration file '" + path + "'.\n"; }
+std::string Updating(const std::string &path) { return "Updating configuration file '" + path + "'.\n"; }
+std::string Adding(const std::string &name) { return "Adding '" + name + "' to [menu] section.\n"; }
+std::string NewSection(const std::string &name) { return "Creating new file section [" + name + "].\n"; }
+std::string Merging(const std::string &file, const std::string &section) {
+    return "Merging lines from '" + file + "' into [" + section + "] section.\n";
+}
+std::string Question(const std::string &given, const std::string &section) {
+    return "You specified '" + given + "'. Did you mean '" + section + "'? ";
+}
+// A message of a library routine, printed with a line feed of its own.
+std::string Failure(const std::string &message) { return "ERROR: " + message + "\n"; }
+std::string Unrecognized(int line, const std::string &path) {
+    return "Warning: line " + std::to_string(line) + ", file " + path +
+           ": Unrecognized or out of context entry.\n";
+}
+
+std::string Expand(std::string text, const std::string &dir) {
+    for (std::size_t at = 0; (at = text.find("{dir}", at)) != std::string::npos; at += dir.size())
+        text.replace(at, 5, dir);
+    return text;
+}
+
+void Make(const harness::ScratchDir &dir, const File &file) {
+    if (file.name.ends_with('/')) {
+        std::filesystem::create_directories(dir / file.name);
+        return;
+    }
+    std::filesystem::path path = dir / file.name;
+    std::filesystem::create_directories(path.parent_path());
+    harness::WriteBytes(path.string(), file.bytes);
+}
+
+// Every file and directory below the scratch directory, by name.
+std::map<std::string, std::string> Snapshot(const harness::ScratchDir &dir) {
+    std::map<std::string, std::string> found;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(dir.path)) {
+        std::string name = std::filesystem::relative(entry.path(), dir.path).string();
+        if (entry.is_directory())
+            found[name + "/"] = "";
+        else
+            found[name] = harness::ReadBytes(entry.path().string());
+    }
+    return found;
+}
+
+void ExpectFiles(const harness::ScratchDir &dir, const Files &expected) {
+    std::map<std::string, std::string> wanted;
+    for (const File &file : expected) {
+        wanted[file.name] = file.bytes;
+        // The directories that hold a file are there as well.
+        for (auto up = std::filesystem::path(file.name).parent_path(); !up.empty(); up = up.parent_path())
+            wanted[up.string() + "/"] = "";
+    }
+    std::map<std::string, std::string> found = Snapshot(dir);
+    for (const auto &[name, bytes] : wanted) {
+        auto it = found.find(name);
+        if (it == found.end())
+            ADD_FAILURE() << "missing file '" << name << "'";
+        else
+            EXPECT_EQ(it->second, bytes) << "in file '" << name << "'";
+    }
+    for (const auto &[name, bytes] : found)
+        if (!wanted.contains(name)) ADD_FAILURE() << "unexpected file '" << name << "' holding '" << bytes << "'";
+}
+
+std::vector<std::string> Expanded(const std::vector<std::string> &texts, const std::string &dir) {
+    std::vector<std::string> expanded;
+    for (const std::string &text : texts) expanded.push_back(Expand(text, dir));
+    return expanded;
+}
+
+struct EnmixRun : testing::TestWithParam<Case> {};
+
+TEST_P(EnmixRun, Case) {
+    const Case &c = GetParam();
+    harness::ScratchDir dir;
+    for (const File &file : c.before) Make(dir, file);
+    std::vector<std::string> argv = {ENMIX};
+    for (const std::string &arg : c.args) argv.push_back(Expand(arg, dir.path));
+    harness::Outcome outcome = harness::Run(argv, c.input, dir.path, Expanded(c.environment, dir.path));
+    EXPECT_EQ(outcome.output, Expand(c.output, dir.path));
+    EXPECT_EQ(outcome.errors, "");
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.exitCode, c.exitCode);
+    ExpectFiles(dir, c.after.value_or(c.before));
+}
+
+std::string CaseName(const testing::TestParamInfo<Case> &info) { return info.param.name; }
+
+// The running example: from an empty directory to the five-line file.
+const std::string kWinSys = Dos("FILES=30\nBUFFERS=20\n");
+const std::string kWindowsCfg = Dos(
+    "[menu]\n"
+    "\tW\tWindows\n"
+    "[file=CONFIG.SYS]\n"
+    "\tW\tFILES=30\n"
+    "\tW\tBUFFERS=20\n");
+
+std::vector<Case> ExampleCases() {
+    const std::string progress = kNewMenu + Adding("Windows") + NewSection("CONFIG.SYS") +
+                                 Merging("win.sys", "CONFIG.SYS") + Updating("bootmix.cfg");
+    return {
+        {.name = "NewFileFromAnEmptyDirectory",
+         .before = {{"win.sys", kWinSys}},
+         .args = {"Windows", "CONFIG.SYS=win.sys"},
+         .output = kBanner + progress,
+         .after = Files{{"win.sys", kWinSys}, {"bootmix.cfg", kWindowsCfg}}},
+        {.name = "QuietPrintsOnlyTheBanner",
+         .before = {{"win.sys", kWinSys}},
+         .args = {"-Q", "Windows", "CONFIG.SYS=win.sys"},
+         .output = kBanner,
+         .after = Files{{"win.sys", kWinSys}, {"bootmix.cfg", kWindowsCfg}}},
+        {.name = "QuietAfterTheFileList",
+         .before = {{"win.sys", kWinSys}},
+         .args = {"Windows", "CONFIG.SYS=win.sys", "-Q"},
+         .output = kBanner,
+         .after = Files{{"win.sys", kWinSys}, {"bootmix.cfg", kWindowsCfg}}},
+        {.name = "LineFileWithUnixLineEnds",
+         .before = {{"win.sys", "FILES=30\nBUFFERS=20\n"}},
+         .args = {"Windows", "CONFIG.SYS=win.sys"},
+         .output = kBanner + progress,
+         .after = Files{{"win.sys", "FILES=30\nBUFFERS=20\n"}, {"bootmix.cfg", kWindowsCfg}}},
+        {.name = "LastLineOfTheLineFileWithoutLineEnd",
+         .before = {{"win.sys", Dos("FILES=30\nBUFFERS=20")}},
+         .args = {"Windows", "CONFIG.SYS=win.sys"},
+         .output = kBanner + progress,
+         .after = Files{{"win.sys", Dos("FILES=30\nBUFFERS=20")}, {"bootmix.cfg", kWindowsCfg}}},
+    };
+}
+INSTANTIATE_TEST_SUITE_P(Example, EnmixRun, testing::ValuesIn(ExampleCases()), CaseName);
+
+// A configuration file to be left alone by runs that stop early.
+const std::string kAlphaCfg = Dos("[menu]\n\tA\tAlpha\n");
+
+std::vector<Case> CommandLineCases() {
+    const Files existing = {{"bootmix.cfg", kAlphaCfg}, {"win.sys", kWinSys}};
+    return {
+        {.name = "NoArguments",
+         .output = kBanner + Failure("Required Argument Missing") + kHelp,
+         .exitCode = 1},
+        {.name = "QuestionMarkAloneLacksTheName",
+         .before = existing,
+         .args = {"?"},
+         .output = kBanner + Failure("Required Argument Missing") + kHelp,
+         .exitCode = 1},
+        {.name = "QuestionMarkAfterTheName",
+         .before = existing,
+         .args = {"Windows", "?"},
+         .output = kBanner + kHelp,
+         .exitCode = 1},
+        {.name = "QuestionMarkWhenQuiet",
+         .args = {"-Q", "Windows", "CONFIG.SYS=win.sys", "?"},
+         .output = kBanner + kHelp,
+         .exitCode = 1},
+        {.name = "QuestionMarkBeforeTheNameCheck",
+         .args = {"", "?"},
+         .output = kBanner + kHelp,
+         .exitCode = 1},
+        {.name = "DashDashHelpAlone",
+         .args = {"--help"},
+         .output = kBanner + kHelp,
+         .exitCode = 1},
+        {.name = "DashDashHelpFirst",
+         .before = existing,
+         .args = {"--help", "Windows", "CONFIG.SYS=win.sys"},
+         .output = kBanner + kHelp,
+         .exitCode = 1},
+        {.name = "DashDashHelpLast",
+         .before = existing,
+         .args = {"-Q", "Windows", "CONFIG.SYS=win.sys", "--help"},
+         .output = kBanner + kHelp,
+         .exitCode = 1},
+        {.name = "DashDashHelpWhereAValueIsDue",
+         .before = existing,
+         .args = {"-C", "--help", "Windows"},
+         .output = kBanner + kHelp,
+         .exitCode = 1},
+        {.name = "SwitchInsideTheFileList",
+         .before = existing,
+         .args = {"Windows", "a=win.sys", "-Q", "c=win.sys"},
+         .output = kBanner + Failure("Bad positional arguement?") + kHelp,
+         .exitCode = 1},
+        {.name = "OptionCWithoutItsValue",
+         .before = existing,
+         .args = {"-Q", "Windows", "-C"},
+         .output = kBanner + Failure("Missing Argument after KEYWORD") + kHelp,
+         .exitCode = 1},
+    };
+}
+INSTANTIATE_TEST_SUITE_P(CommandLine, EnmixRun, testing::ValuesIn(CommandLineCases()), CaseName);
+
+// Names that would not read back as written are refused before the file
+// is looked for or read, and nothing is made.
+std::vector<Case> NameCases() {
+    const Files existing = {{"bootmix.cfg", kAlphaCfg}, {"win.sys", kWinSys}};
+    const std::string longest = Repeat(251, 'n');
+    return {
+        {.name = "EmptyName",
+         .before = existing,
+         .args = {"", "CONFIG.SYS=win.sys"},
+         .output = kBanner + "Error: empty configuration name.\n" + kNotChanged,
+         .exitCode = 1},
+        {.name = "NameOfWhiteSpaceOnly",
+         .args = {" \t "},
+         .output = kBanner + "Error: empty configuration name.\n" + kNotChanged,
+         .exitCode = 1},
+        {.name = "NameWithLineFeed",
+         .before = existing,
+         .args = {"Win\ndows"},
+         .output = kBanner + "Error: configuration name holds a line break.\n" + kNotChanged,
+         .exitCode = 1},
+        {.name = "NameWithCarriageReturn",
+         .args = {"-C", "other.cfg", "Windows\r"},
+         .output = kBanner + "Error: configuration name holds a line break.\n" + kNotChanged,
+         .exitCode = 1},
+        {.name = "NameOf252Characters",
+         .before = existing,
+         .args = {Repeat(252, 'n'), "CONFIG.SYS=missing.sys"},
+         .output = kBanner + "Error: configuration name longer than 251 characters.\n" + kNotChanged,
+         .exitCode = 1},
+        {.name = "NameOf251CharactersFitsItsMenuLine",
+         .args = {longest},
+         .output = kBanner + kNewMenu + Adding(longest) + Updating("bootmix.cfg"),
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tN\t" + longest + "\n")}}},
+    };
+}
+INSTANTIATE_TEST_SUITE_P(Name, EnmixRun, testing::ValuesIn(NameCases()), CaseName);
+
+// Which configuration file is read and written: -C, else CFGFILE, else
+// "bootmix.cfg" in the current directory or along PATH, else a new
+// "bootmix.cfg" in the current directory.
+std::vector<Case> FileChoiceCases() {
+    const std::string added = Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n");
+    const std::string longDir = Repeat(100, 'd');
+    const std::string longName = Repeat(120, 'c') + ".cfg";
+    std::string longPath;
+    for (int i = 0; longPath.size() < 300; ++i) longPath += "{dir}/none" + std::to_string(i) + "/;";
+    longPath += "{dir}/sys/";
+    auto updated = [&](const std::string &path) {
+        return kBanner + Reading(path) + Adding("Beta") + Updating(path);
+    };
+    const std::string created = kBanner + kNewMenu + Adding("Beta");
+    const std::string newCfg = Dos("[menu]\n\tB\tBeta\n");
+    return {
+        {.name = "CurrentDirectory",
+         .before = {{"bootmix.cfg", kAlphaCfg}},
+         .args = {"Beta"},
+         .output = updated("bootmix.cfg"),
+         .after = Files{{"bootmix.cfg", added}}},
+        {.name = "CurrentDirectoryBeforePath",
+         .before = {{"bootmix.cfg", kAlphaCfg}, {"sys/bootmix.cfg", kAlphaCfg}},
+         .environment = {"PATH={dir}/sys/"},
+         .args = {"Beta"},
+         .output = updated("bootmix.cfg"),
+         .after = Files{{"bootmix.cfg", added}, {"sys/bootmix.cfg", kAlphaCfg}}},
+        {.name = "FirstDirectoryOfPathThatHoldsIt",
+         .before = {{"empty/", ""}, {"sys/bootmix.cfg", kAlphaCfg}, {"later/bootmix.cfg", kAlphaCfg}},
+         .environment = {"PATH={dir}/empty/;{dir}/sys/;{dir}/later/"},
+         .args = {"Beta"},
+         .output = updated("{dir}/sys/bootmix.cfg"),
+         .after = Files{{"empty/", ""}, {"sys/bootmix.cfg", added}, {"later/bootmix.cfg", kAlphaCfg}}},
+        {.name = "PathSplitAtExclamationMark",
+         .before = {{"empty/", ""}, {"sys/bootmix.cfg", kAlphaCfg}},
+         .environment = {"PATH={dir}/empty/!{dir}/sys/"},
+         .args = {"Beta"},
+         .output = updated("{dir}/sys/bootmix.cfg"),
+         .after = Files{{"empty/", ""}, {"sys/bootmix.cfg", added}}},
+        {.name = "PathElementJoinedWithBackslash",
+         .before = {{"sys\\bootmix.cfg", kAlphaCfg}, {"sys/bootmix.cfg", kAlphaCfg}},
+         .environment = {"PATH={dir}/sys"},
+         .args = {"Beta"},
+         .output = updated("{dir}/sys\\bootmix.cfg"),
+         .after = Files{{"sys\\bootmix.cfg", added}, {"sys/bootmix.cfg", kAlphaCfg}}},
+        {.name = "PathElementEndingInBackslash",
+         .before = {{"sys\\bootmix.cfg", kAlphaCfg}},
+         .environment = {"PATH={dir}/sys\\"},
+         .args = {"Beta"},
+         .output = updated("{dir}/sys\\bootmix.cfg"),
+         .after = Files{{"sys\\bootmix.cfg", added}}},
+        {.name = "PathElementEndingInColon",
+         .before = {{"a:bootmix.cfg", kAlphaCfg}},
+         .environment = {"PATH={dir}/a:"},
+         .args = {"Beta"},
+         .output = updated("{dir}/a:bootmix.cfg"),
+         .after = Files{{"a:bootmix.cfg", added}}},
+        {.name = "PathElementLongerThan80Characters",
+         .before = {{longDir + "/bootmix.cfg", kAlphaCfg}},
+         .environment = {"PATH={dir}/" + longDir + "/"},
+         .args = {"Beta"},
+         .output = updated("{dir}/" + longDir + "/bootmix.cfg"),
+         .after = Files{{longDir + "/bootmix.cfg", added}}},
+        {.name = "PathLongerThan255Characters",
+         .before = {{"sys/bootmix.cfg", kAlphaCfg}},
+         .environment = {"PATH=" + longPath},
+         .args = {"Beta"},
+         .output = updated("{dir}/sys/bootmix.cfg"),
+         .after = Files{{"sys/bootmix.cfg", added}}},
+        {.name = "NowhereMakesOneInTheCurrentDirectory",
+         .before = {{"sys/", ""}},
+         .environment = {"PATH={dir}/sys/"},
+         .args = {"Beta"},
+         .output = created + Updating("bootmix.cfg"),
+         .after = Files{{"sys/", ""}, {"bootmix.cfg", newCfg}}},
+        {.name = "CfgFileNamesTheFile",
+         .before = {{"mine.cfg", kAlphaCfg}, {"bootmix.cfg", kAlphaCfg}},
+         .environment = {"CFGFILE=mine.cfg"},
+         .args = {"Beta"},
+         .output = updated("mine.cfg"),
+         .after = Files{{"mine.cfg", added}, {"bootmix.cfg", kAlphaCfg}}},
+        {.name = "CfgFileNamesAFileToMakeWithoutSearch",
+         .before = {{"sys/bootmix.cfg", kAlphaCfg}},
+         .environment = {"PATH={dir}/sys/", "CFGFILE=new.cfg"},
+         .args = {"Beta"},
+         .output = created + Updating("new.cfg"),
+         .after = Files{{"sys/bootmix.cfg", kAlphaCfg}, {"new.cfg", newCfg}}},
+        {.name = "CfgFileLongerThan80Characters",
+         .before = {{longName, kAlphaCfg}},
+         .environment = {"CFGFILE=" + longName},
+         .args = {"Beta"},
+         .output = updated(longName),
+         .after = Files{{longName, added}}},
+        {.name = "OptionCBeforeCfgFile",
+         .before = {{"env.cfg", kAlphaCfg}},
+         .environment = {"CFGFILE=env.cfg"},
+         .args = {"-C", "opt.cfg", "Beta"},
+         .output = created + Updating("opt.cfg"),
+         .after = Files{{"env.cfg", kAlphaCfg}, {"opt.cfg", newCfg}}},
+        {.name = "OptionCAttachedNamesTheFile",
+         .before = {{"opt.cfg", kAlphaCfg}, {"bootmix.cfg", kAlphaCfg}},
+         .args = {"Beta", "-Copt.cfg"},
+         .output = updated("opt.cfg"),
+         .after = Files{{"opt.cfg", added}, {"bootmix.cfg", kAlphaCfg}}},
+        {.name = "OptionCLongerThan80Characters",
+         .before = {{"bootmix.cfg", kAlphaCfg}},
+         .args = {"-C" + longName, "Beta"},
+         .output = created + Updating(longName),
+         .after = Files{{"bootmix.cfg", kAlphaCfg}, {longName, newCfg}}},
+        {.name = "OptionCThroughALongDirectory",
+         .before = {{longDir + "/x.cfg", kAlphaCfg}},
+         .args = {"-C{dir}/" + longDir + "/x.cfg", "Beta"},
+         .output = updated("{dir}/" + longDir + "/x.cfg"),
+         .after = Files{{longDir + "/x.cfg", added}}},
+        {.name = "ExistingFileOfZeroBytes",
+         .before = {{"bootmix.cfg", ""}},
+         .args = {"Beta"},
+         .output = kBanner + Reading("bootmix.cfg") + kNewMenu + Adding("Beta") + Updating("bootmix.cfg"),
+         .after = Files{{"bootmix.cfg", newCfg}}},
+        // The path exists, as far as anyone can tell, but cannot be opened:
+        // it is read and fails rather than being replaced by a new file.
+        {.name = "PathThroughARegularFileIsNotANewFile",
+         .before = {{"file.txt", kAlphaCfg}},
+         .args = {"-C", "file.txt/bootmix.cfg", "Beta"},
+         .output = kBanner + Reading("file.txt/bootmix.cfg") +
+                   "Couldn't open configuration file 'file.txt/bootmix.cfg'\n" +
+                   "Couldn't read configuration file.\n",
+         .exitCode = 1},
+        {.name = "DirectoryAsTheFile",
+         .before = {{"sub/", ""}},
+         .args = {"-C", "sub", "Beta"},
+         .output = kBanner + Reading("sub") + "Error: Couldn't read configuration file 'sub'\n" +
+                   "Couldn't read configuration file.\n",
+         .exitCode = 1},
+        {.name = "FileThatCannotBeWritten",
+         .args = {"-C", "nodir/x.cfg", "Beta"},
+         .output = created + Updating("nodir/x.cfg") + "Couldn't create configuration file 'nodir/x.cfg'\n",
+         .exitCode = 1},
+    };
+}
+INSTANTIATE_TEST_SUITE_P(FileChoice, EnmixRun, testing::ValuesIn(FileChoiceCases()), CaseName);
+
+// The reader's warnings stop the run for a key; only ESC, or the end of
+// input, ends it.
+std::vector<Case> WarningCases() {
+    const std::string warned = Dos("stray line\n[menu]\n\tA\tAlpha\n");
+    const std::string upToPrompt = kBanner + Reading("bootmix.cfg") + Unrecognized(1, "bootmix.cfg") + kPrompt;
+    return {
+        {.name = "AnyByteGoesOn",
+         .before = {{"bootmix.cfg", warned}},
+         .args = {"Beta"},
+         .input = "x",
+         .output = upToPrompt + Adding("Beta") + Updating("bootmix.cfg"),
+         .after = Files{{"bootmix.cfg", Dos("stray line\n[menu]\n\tA\tAlpha\n\tB\tBeta\n")}}},
+        {.name = "QuietStillPrompts",
+         .before = {{"bootmix.cfg", warned}},
+         .args = {"-Q", "Beta"},
+         .input = "\r",
+         .output = kBanner + Unrecognized(1, "bootmix.cfg") + kPrompt,
+         .after = Files{{"bootmix.cfg", Dos("stray line\n[menu]\n\tA\tAlpha\n\tB\tBeta\n")}}},
+        {.name = "EscStops",
+         .before = {{"bootmix.cfg", warned}},
+         .args = {"Beta"},
+         .input = "\x1b",
+         .output = upToPrompt + kNotChanged,
+         .exitCode = 1},
+        {.name = "EndOfInputStops",
+         .before = {{"bootmix.cfg", warned}},
+         .args = {"Beta"},
+         .output = upToPrompt + kNotChanged,
+         .exitCode = 1},
+    };
+}
+INSTANTIATE_TEST_SUITE_P(Warnings, EnmixRun, testing::ValuesIn(WarningCases()), CaseName);
+
+// The new menu line: its ID and its place.
+std::vector<Case> MenuCases() {
+    const std::string twoTaken = Dos("[menu]\n\tw\tWindows 3.1\n\tD\tDOS 6.22\n");
+    auto withId = [&](const std::string &name, const std::string &id) {
+        return Case{.name = "",
+                    .before = {{"bootmix.cfg", twoTaken}},
+                    .args = {"-Q", name},
+                    .output = kBanner,
+                    .after = Files{{"bootmix.cfg", twoTaken + Dos("\t" + id + "\t" + name + "\n")}}};
+    };
+    std::vector<Case> cases = {
+        withId("windows", "A"),  // 'W' is taken, even written in lower case
+        withId("Edit", "E"),
+        withId("3.1 Setup", "A"),
+        withId(" Windows 3.1", "A"),  // names are compared exactly otherwise
+        withId("\x82" "cole", "A"),     // a byte above 127 is no letter
+    };
+    cases[0].name = "FirstLetterTakenGivesFirstFreeLetter";
+    cases[1].name = "FirstLetterOfTheName";
+    cases[2].name = "NameNotStartingWithALetter";
+    cases[3].name = "LeadingBlankMakesAnotherName";
+    cases[4].name = "NameStartingWithAByteAbove127";
+    const std::string longLine = "\tA\t" + Repeat(252, 'x') + ";" + Repeat(254, 'y') + ";zzz\n";
+    std::vector<Case> more = {
+        {.name = "TokenOfSeveralLettersTakesThemAll",
+         .before = {{"bootmix.cfg", Dos("[menu]\n\tAB\tBoth\n")}},
+         .args = {"Alpha"},
+         .output = kBanner + Reading("bootmix.cfg") + Adding("Alpha") + Updating("bootmix.cfg"),
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tAB\tBoth\n\tC\tAlpha\n")}}},
+        {.name = "AllLettersTaken",
+         .before = {{"bootmix.cfg", Dos("[menu]\n\tABCDEFGHIJKLM\tFirst\n\tNOPQRSTUVWXYZ1\tSecond\n")}},
+         .args = {"Third"},
+         .output = kBanner + Reading("bootmix.cfg") + "Unable to generate unique ID.\n",
+         .exitCode = 1},
+        {.name = "NameExistsInAnotherCase",
+         .before = {{"bootmix.cfg", twoTaken}, {"win.sys", kWinSys}},
+         .args = {"WINDOWS 3.1", "CONFIG.SYS=win.sys"},
+         .output = kBanner + Reading("bootmix.cfg") +
+                   "Error: configuration name 'WINDOWS 3.1' already exists.\n" + kNotChanged,
+         .exitCode = 1},
+        {.name = "AfterTheLastEntryAheadOfComments",
+         .before = {{"bootmix.cfg", Dos("; boot menu\n[menu]\n\tA\tAlpha\n\tb\tBravo\n; more to come\n\n"
+                                        "[file=CONFIG.SYS]\n\tA\tFILES=30\n")}},
+         .args = {"Charlie"},
+         .output = kBanner + Reading("bootmix.cfg") + Adding("Charlie") + Updating("bootmix.cfg"),
+         .after = Files{{"bootmix.cfg", Dos("; boot menu\n[menu]\n\tA\tAlpha\n\tb\tBravo\n\tC\tCharlie\n"
+                                            "; more to come\n\n[file=CONFIG.SYS]\n\tA\tFILES=30\n")}}},
+        {.name = "MenuSectionWithoutEntriesGetsASecondHeader",
+         .before = {{"bootmix.cfg", Dos("; top\n[menu]\n\n[file=CONFIG.SYS]\n\tB\tFILES=30\n")}},
+         .args = {"Alpha"},
+         .output = kBanner + Reading("bootmix.cfg") + kNewMenu + Adding("Alpha") + Updating("bootmix.cfg"),
+         .after = Files{{"bootmix.cfg",
+                         Dos("[menu]\n\tA\tAlpha\n; top\n[menu]\n\n[file=CONFIG.SYS]\n\tB\tFILES=30\n")}}},
+        {.name = "LastEntryWithoutLineEnd",
+         .before = {{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha")}},
+         .args = {"Beta"},
+         .output = kBanner + Reading("bootmix.cfg") + Adding("Beta") + Updating("bootmix.cfg"),
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n")}}},
+        // A physical line of 600 characters arrives in three pieces; the menu
+        // line goes after the last of them.
+        {.name = "LastEntryOnALineOfThreePieces",
+         .before = {{"bootmix.cfg", Dos("[menu]\n" + longLine + "; end\n")}},
+         .args = {"Beta"},
+         .output = kBanner + Reading("bootmix.cfg") + Adding("Beta") + Updating("bootmix.cfg"),
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n" + longLine + "\tB\tBeta\n; end\n")}}},
+    };
+    const std::string longLast = "\tA\t" + Repeat(252, 'x') + ";" + Repeat(40, 'y');
+    more.push_back({.name = "LastEntryOnALongLastLineWithoutLineEnd",
+                    .before = {{"bootmix.cfg", Dos("[menu]\n" + longLast)}},
+                    .args = {"-Q", "Beta"},
+                    .output = kBanner,
+                    .after = Files{{"bootmix.cfg", Dos("[menu]\n" + longLast + "\n\tB\tBeta\n")}}});
+    cases.insert(cases.end(), more.begin(), more.end());
+    return cases;
+}
+INSTANTIATE_TEST_SUITE_P(Menu, EnmixRun, testing::ValuesIn(MenuCases()), CaseName);
+
+// SvarDOS start-up files (github.com/sergev/pc-xt-svardos, CC0 1.0), byte
+// for byte.
+const std::string kSvarConfig = Dos(
+    "; SvarDOS kernel configuration\n"
+    "\n"
+    "; highest allowed drive letter\n"
+    "LASTDRIVE=Z\n"
+    "\n"
+    "; max. number of files that programs are allowed to open simultaneously\n"
+    "FILES=25\n"
+    "\n"
+    "; SHELL history: this allows to recall previous commands with up/down keys\n"
+    "; Value after comma is the amount of allocated bytes (min: 128, max: 4096)\n"
+    "HISTORY=ON,256\n"
+    "\n"
+    "; XMS memory driver\n"
+    ";DEVICE=C:\\SVARDOS\\HIMEMX.EXE\n"
+    "\n"
+    "; try moving DOS to upper memory, then to high memory\n"
+    ";DOS=UMB,HIGH\n"
+    "\n"
+    "; command interpreter (shell) location and environment size\n"
+    "SHELL=C:\\COMMAND.COM /E:512 /P\n"
+    "\n"
+    "; NLS configuration\n"
+    "COUNTRY=001,437,C:\\SVARDOS\\COUNTRY.SYS\n"
+    "\n"
+    "; CD-ROM driver initialization\n"
+    ";DEVICE=C:\\DRIVERS\\VIDECDD\\VIDE-CDD.SYS /D:SVCD0001\n");
+const std::string kSvarAutoexec = Dos(
+    "@ECHO OFF\n"
+    "SET TEMP=C:\\TEMP\n"
+    "SET DOSDIR=C:\\SVARDOS\n"
+    "SET NLSPATH=%DOSDIR%\\NLS\n"
+    "SET DIRCMD=/O/P\n"
+    "SET WATTCP.CFG=%DOSDIR%\n"
+    "PATH %DOSDIR%;c:\\VC;c:\\UTIL\n"
+    "PROMPT $P$G\n"
+    "\n"
+    "turboon\n"
+    "rem get_rtc\n"
+    "vc\n");
+
+// A machine with one configuration and two sections.
+const std::string kOfficeCfg = Dos(
+    "; Boot configurations of the office PC\n"
+    "[menu]\n"
+    "\tM\tMS-DOS 6.22\n"
+    "\n"
+    "[file=C:\\CONFIG.SYS]\n"
+    "\tM\tDEVICE=C:\\DOS\\HIMEM.SYS /TESTMEM:OFF\n"
+    "\tM\tDOS=HIGH,UMB\n"
+    "\tM\tFILES=30\n"
+    "; end of CONFIG.SYS\n"
+    "\n"
+    "[file=C:\\AUTOEXEC.BAT]\n"
+    "\tM\t@ECHO OFF\n"
+    "\tM\tPROMPT $P$G\n");
+
+// Merging line files into file sections.
+std::vector<Case> MergeCases() {
+    const std::string svarCfg = Dos(
+        "; Boot configurations of the office PC\n"
+        "[menu]\n"
+        "\tM\tMS-DOS 6.22\n"
+        "\tS\tSvarDOS\n"
+        "\n"
+        "[file=C:\\CONFIG.SYS]\n"
+        "\tM\tDEVICE=C:\\DOS\\HIMEM.SYS /TESTMEM:OFF\n"
+        "\tM\tDOS=HIGH,UMB\n"
+        "\tM\tFILES=30\n"
+        "\tS\t; SvarDOS kernel configuration\n"
+        "\tS\t; highest allowed drive letter\n"
+        "\tS\tLASTDRIVE=Z\n"
+        "\tS\t; max. number of files that programs are allowed to open simultaneously\n"
+        "\tS\tFILES=25\n"
+        "\tS\t; SHELL history: this allows to recall previous commands with up/down keys\n"
+        "\tS\t; Value after comma is the amount of allocated bytes (min: 128, max: 4096)\n"
+        "\tS\tHISTORY=ON,256\n"
+        "\tS\t; XMS memory driver\n"
+        "\tS\t;DEVICE=C:\\SVARDOS\\HIMEMX.EXE\n"
+        "\tS\t; try moving DOS to upper memory, then to high memory\n"
+        "\tS\t;DOS=UMB,HIGH\n"
+        "\tS\t; command interpreter (shell) location and environment size\n"
+        "\tS\tSHELL=C:\\COMMAND.COM /E:512 /P\n"
+        "\tS\t; NLS configuration\n"
+        "\tS\tCOUNTRY=001,437,C:\\SVARDOS\\COUNTRY.SYS\n"
+        "\tS\t; CD-ROM driver initialization\n"
+        "\tS\t;DEVICE=C:\\DRIVERS\\VIDECDD\\VIDE-CDD.SYS /D:SVCD0001\n"
+        "; end of CONFIG.SYS\n"
+        "\n"
+        "[file=C:\\AUTOEXEC.BAT]\n"
+        "\tM\t@ECHO OFF\n"
+        "\tM\tPROMPT $P$G\n"
+        "\tS\t@ECHO OFF\n"
+        "\tS\tSET TEMP=C:\\TEMP\n"
+        "\tS\tSET DOSDIR=C:\\SVARDOS\n"
+        "\tS\tSET NLSPATH=%DOSDIR%\\NLS\n"
+        "\tS\tSET DIRCMD=/O/P\n"
+        "\tS\tSET WATTCP.CFG=%DOSDIR%\n"
+        "\tS\tPATH %DOSDIR%;c:\\VC;c:\\UTIL\n"
+        "\tS\tPROMPT $P$G\n"
+        "\tS\tturboon\n"
+        "\tS\trem get_rtc\n"
+        "\tS\tvc\n");
+    const Files office = {
+        {"bootmix.cfg", kOfficeCfg}, {"config.sys", kSvarConfig}, {"autoexec.bat", kSvarAutoexec}};
+    auto officeAfter = [&](const std::string &cfg) {
+        return Files{{"bootmix.cfg", cfg}, {"config.sys", kSvarConfig}, {"autoexec.bat", kSvarAutoexec}};
+    };
+    const std::string section = Dos("[menu]\n\tA\tAlpha\n[file=X]\n\tA\tOLD\n; end of X\n");
+    const Files oneTwo = {{"bootmix.cfg", section}, {"one.txt", Dos("ONE\n")}, {"two.txt", Dos("TWO\n")}};
+    auto withOneTwo = [&](const std::string &cfg) {
+        return Files{{"bootmix.cfg", cfg}, {"one.txt", Dos("ONE\n")}, {"two.txt", Dos("TWO\n")}};
+    };
+    const std::string longLine = "\tA\t" + Repeat(252, 'x') + ";" + Repeat(254, 'y') + ";zzz\n";
+    const std::string blankLines = Dos("\n   \n\t\n");
+    const std::string read = kBanner + Reading("bootmix.cfg");
+    const std::string done = Updating("bootmix.cfg");
+    return {
+        {.name = "RealStartupFilesIntoTheirSections",
+         .before = office,
+         .args = {"SvarDOS", "C:\\CONFIG.SYS=config.sys", "C:\\AUTOEXEC.BAT=autoexec.bat"},
+         .output = read + Adding("SvarDOS") + Merging("config.sys", "C:\\CONFIG.SYS") +
+                   Merging("autoexec.bat", "C:\\AUTOEXEC.BAT") + done,
+         .after = officeAfter(svarCfg)},
+        {.name = "SectionNameInAnotherCaseAsksNothing",
+         .before = office,
+         .args = {"-Q", "Sv", "c:\\autoexec.bat=autoexec.bat"},
+         .output = kBanner,
+         .after = officeAfter(Dos("; Boot configurations of the office PC\n[menu]\n\tM\tMS-DOS 6.22\n"
+                                  "\tS\tSv\n\n[file=C:\\CONFIG.SYS]\n\tM\tDEVICE=C:\\DOS\\HIMEM.SYS /TESTMEM:OFF\n"
+                                  "\tM\tDOS=HIGH,UMB\n\tM\tFILES=30\n; end of CONFIG.SYS\n\n"
+                                  "[file=C:\\AUTOEXEC.BAT]\n\tM\t@ECHO OFF\n\tM\tPROMPT $P$G\n"
+                                  "\tS\t@ECHO OFF\n\tS\tSET TEMP=C:\\TEMP\n\tS\tSET DOSDIR=C:\\SVARDOS\n"
+                                  "\tS\tSET NLSPATH=%DOSDIR%\\NLS\n\tS\tSET DIRCMD=/O/P\n"
+                                  "\tS\tSET WATTCP.CFG=%DOSDIR%\n\tS\tPATH %DOSDIR%;c:\\VC;c:\\UTIL\n"
+                                  "\tS\tPROMPT $P$G\n\tS\tturboon\n\tS\trem get_rtc\n\tS\tvc\n"))},
+        {.name = "LeadingBlanksStayBehindTheTag",
+         .before = {{"bootmix.cfg", section}, {"b.txt", Dos("   REM x\n\tLH MOUSE\n")}},
+         .args = {"-Q", "Beta", "X=b.txt"},
+         .output = kBanner,
+         .after = Files{{"bootmix.cfg",
+                         Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=X]\n\tA\tOLD\n\tB\t   REM x\n\tB\t\tLH MOUSE\n"
+                             "; end of X\n")},
+                        {"b.txt", Dos("   REM x\n\tLH MOUSE\n")}}},
+        {.name = "SectionWithoutEntriesRightAfterItsHeader",
+         .before = {{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n[file=X]\n; nothing yet\n\n[file=Y]\n")},
+                    {"one.txt", Dos("ONE\n")}},
+         .args = {"Beta", "X=one.txt"},
+         .output = read + Adding("Beta") + Merging("one.txt", "X") + done,
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=X]\n\tB\tONE\n; nothing yet\n\n"
+                                            "[file=Y]\n")},
+                        {"one.txt", Dos("ONE\n")}}},
+        {.name = "LineFileOfBlankLinesStillMakesTheSection",
+         .before = {{"bootmix.cfg", kAlphaCfg}, {"blank.txt", blankLines}},
+         .args = {"Beta", "X=blank.txt"},
+         .output = read + Adding("Beta") + NewSection("X") + Merging("blank.txt", "X") + done,
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=X]\n")}, {"blank.txt", blankLines}}},
+        {.name = "TwoFilesForOneSectionSecondComesFirst",
+         .before = oneTwo,
+         .args = {"Beta", "X=one.txt", "X=two.txt"},
+         .output = read + Adding("Beta") + Merging("one.txt", "X") + Merging("two.txt", "X") + done,
+         .after = withOneTwo(Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=X]\n\tA\tOLD\n\tB\tTWO\n\tB\tONE\n"
+                                 "; end of X\n"))},
+        {.name = "TwoFilesForOneNewSection",
+         .before = oneTwo,
+         .args = {"Beta", "N=one.txt", "n=two.txt"},
+         .output = read + Adding("Beta") + NewSection("N") + Merging("one.txt", "N") + Merging("two.txt", "N") +
+                   done,
+         .after = withOneTwo(Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=X]\n\tA\tOLD\n; end of X\n"
+                                 "[file=N]\n\tB\tTWO\n\tB\tONE\n"))},
+        {.name = "EmptySectionName",
+         .before = oneTwo,
+         .args = {"Beta", "=one.txt"},
+         .output = read + Adding("Beta") + NewSection("") + Merging("one.txt", "") + done,
+         .after = withOneTwo(Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=X]\n\tA\tOLD\n; end of X\n"
+                                 "[file=]\n\tB\tONE\n"))},
+        {.name = "FileNameHoldingAnEqualsSign",
+         .before = {{"bootmix.cfg", kAlphaCfg}, {"B=C", Dos("ONE\n")}},
+         .args = {"Beta", "A=B=C"},
+         .output = read + Adding("Beta") + NewSection("A") + Merging("B=C", "A") + done,
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=A]\n\tB\tONE\n")},
+                        {"B=C", Dos("ONE\n")}}},
+        {.name = "CfgKeywordEndsTheListAndRenames",
+         .before = oneTwo,
+         .args = {"Beta", "X=one.txt", "cfg=two.txt"},
+         .output = read + Adding("two.txt") + Merging("one.txt", "X") + done,
+         .after = withOneTwo(Dos("[menu]\n\tA\tAlpha\n\tT\ttwo.txt\n[file=X]\n\tA\tOLD\n\tT\tONE\n; end of X\n"))},
+        {.name = "MissingEqualsAfterAGoodArgument",
+         .before = oneTwo,
+         .args = {"Beta", "X=one.txt", "two.txt"},
+         .output = read + Adding("Beta") + Merging("one.txt", "X") +
+                   "Missing '=' in file-list expression: two.txt.\n",
+         .exitCode = 1},
+        {.name = "MissingLineFile",
+         .before = oneTwo,
+         .args = {"Beta", "X=none.txt"},
+         .output = read + Adding("Beta") + Failure("Can't open file 'none.txt'.\n"),
+         .exitCode = 1},
+        {.name = "MissingLineFileAfterAGoodOne",
+         .before = oneTwo,
+         .args = {"Beta", "X=one.txt", "Y=none.txt"},
+         .output = read + Adding("Beta") + Merging("one.txt", "X") + Failure("Can't open file 'none.txt'.\n"),
+         .exitCode = 1},
+        {.name = "AfterALastEntryWithoutLineEnd",
+         .before = {{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n[file=X]\n\tA\tOLD")}, {"one.txt", "ONE"}},
+         .args = {"-Q", "Beta", "X=one.txt"},
+         .output = kBanner,
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=X]\n\tA\tOLD\n\tB\tONE\n")},
+                        {"one.txt", "ONE"}}},
+        {.name = "NewSectionAfterALastLineWithoutLineEnd",
+         .before = {{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n; end")}, {"one.txt", Dos("ONE\n")}},
+         .args = {"-Q", "Beta", "X=one.txt"},
+         .output = kBanner,
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n; end\n[file=X]\n\tB\tONE\n")},
+                        {"one.txt", Dos("ONE\n")}}},
+        {.name = "AfterALastEntryOnALineOfThreePieces",
+         .before = {{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n[file=X]\n" + longLine + "; end of X\n")},
+                    {"one.txt", Dos("ONE\n")}},
+         .args = {"-Q", "Beta", "X=one.txt"},
+         .output = kBanner,
+         .after = Files{{"bootmix.cfg",
+                         Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=X]\n" + longLine + "\tB\tONE\n; end of X\n")},
+                        {"one.txt", Dos("ONE\n")}}},
+    };
+}
+INSTANTIATE_TEST_SUITE_P(Merge, EnmixRun, testing::ValuesIn(MergeCases()), CaseName);
+
+// A section that matches only by the base name of the file is used when
+// the user says so.
+std::vector<Case> BaseNameCases() {
+    const std::string cfg = Dos(
+        "[menu]\n\tA\tAlpha\n"
+        "[file=C:\\CONFIG.SYS]\n\tA\tFILES=30\n"
+        "[file=C:\\AUTOEXEC.BAT]\n\tA\t@ECHO OFF\n");
+    const std::string mergedThere = Dos(
+        "[menu]\n\tA\tAlpha\n\tB\tBeta\n"
+        "[file=C:\\CONFIG.SYS]\n\tA\tFILES=30\n\tB\tBUFFERS=20\n"
+        "[file=C:\\AUTOEXEC.BAT]\n\tA\t@ECHO OFF\n");
+    const std::string madeNew = Dos(
+        "[menu]\n\tA\tAlpha\n\tB\tBeta\n"
+        "[file=C:\\CONFIG.SYS]\n\tA\tFILES=30\n"
+        "[file=C:\\AUTOEXEC.BAT]\n\tA\t@ECHO OFF\n"
+        "[file=CONFIG.SYS]\n\tB\tBUFFERS=20\n");
+    const std::string buffers = Dos("BUFFERS=20\n");
+    const std::string asked = kBanner + Reading("bootmix.cfg") + Adding("Beta") +
+                              Question("CONFIG.SYS", "C:\\CONFIG.SYS");
+    auto answered = [&](const std::string &name, const std::string &answer, bool yes) {
+        return Case{.name = name,
+                    .before = {{"bootmix.cfg", cfg}, {"new.sys", buffers}},
+                    .args = {"Beta", "CONFIG.SYS=new.sys"},
+                    .input = answer,
+                    .output = asked +
+                              (yes ? Merging("new.sys", "C:\\CONFIG.SYS")
+                                   : NewSection("CONFIG.SYS") + Merging("new.sys", "CONFIG.SYS")) +
+                              Updating("bootmix.cfg"),
+                    .after = Files{{"bootmix.cfg", yes ? mergedThere : madeNew}, {"new.sys", buffers}}};
+    };
+    const std::string twoDrives = Dos("[menu]\n\tA\tAlpha\n[file=C:\\CONFIG.SYS]\n[file=D:\\CONFIG.SYS]\n");
+    const std::string deep = "C:\\" + Repeat(250, 'd') + "\\CONFIG.SYS";
+    const std::string two = Dos("[menu]\n\tA\tAlpha\n[file=C:\\CONFIG.SYS]\n[file=C:\\AUTOEXEC.BAT]\n");
+    // Two questions: the first answer is a yes of any length, the second a no.
+    auto longAnswer = [&](const std::string &name, const std::string &yes) {
+        return Case{.name = name,
+                    .before = {{"bootmix.cfg", two}, {"new.sys", buffers}, {"new.bat", Dos("@ECHO OFF\n")}},
+                    .args = {"-Q", "Beta", "CONFIG.SYS=new.sys", "AUTOEXEC.BAT=new.bat"},
+                    .input = yes + "\nn\n",
+                    .output = kBanner + Question("CONFIG.SYS", "C:\\CONFIG.SYS") +
+                              Question("AUTOEXEC.BAT", "C:\\AUTOEXEC.BAT"),
+                    .after = Files{{"bootmix.cfg",
+                                    Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=C:\\CONFIG.SYS]\n\tB\tBUFFERS=20\n"
+                                        "[file=C:\\AUTOEXEC.BAT]\n[file=AUTOEXEC.BAT]\n\tB\t@ECHO OFF\n")},
+                                   {"new.sys", buffers},
+                                   {"new.bat", Dos("@ECHO OFF\n")}}};
+    };
+    return {
+        answered("AnswerY", "y\n", true),
+        answered("AnswerYesWithBlanks", " Yes \n", true),
+        answered("AnswerYAndMore", "Y!\n", true),
+        answered("AnswerN", "n\n", false),
+        answered("AnswerEmpty", "\n", false),
+        answered("AnswerOk", "ok\n", false),
+        answered("EndOfInputIsNo", "", false),
+        answered("AnswerWithoutLineEnd", "y", true),
+        answered("OnlyTheFirst255CharactersOfAnAnswerCount", Repeat(300, ' ') + "y\n", false),
+        {.name = "QuestionsInSectionOrder",
+         .before = {{"bootmix.cfg", twoDrives}, {"new.sys", buffers}},
+         .args = {"-Q", "Beta", "CONFIG.SYS=new.sys"},
+         .input = "n\ny\n",
+         .output = kBanner + Question("CONFIG.SYS", "C:\\CONFIG.SYS") + Question("CONFIG.SYS", "D:\\CONFIG.SYS"),
+         .after = Files{{"bootmix.cfg",
+                         Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=C:\\CONFIG.SYS]\n[file=D:\\CONFIG.SYS]\n"
+                             "\tB\tBUFFERS=20\n")},
+                        {"new.sys", buffers}}},
+        {.name = "BaseNameAfterADriveInAnyCase",
+         .before = {{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n[file=A:autoexec.bat]\n")}, {"new.bat", buffers}},
+         .args = {"-Q", "Beta", "AUTOEXEC.BAT=new.bat"},
+         .input = "y\n",
+         .output = kBanner + Question("AUTOEXEC.BAT", "A:autoexec.bat"),
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=A:autoexec.bat]\n\tB\tBUFFERS=20\n")},
+                        {"new.bat", buffers}}},
+        {.name = "BaseNamesOfBothSides",
+         .before = {{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n[file=C:\\DOS\\X.INI]\n")}, {"x.ini", buffers}},
+         .args = {"-Q", "Beta", "E:\\X.INI=x.ini"},
+         .input = "y\n",
+         .output = kBanner + Question("E:\\X.INI", "C:\\DOS\\X.INI"),
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=C:\\DOS\\X.INI]\n\tB\tBUFFERS=20\n")},
+                        {"x.ini", buffers}}},
+        {.name = "ExactNameBeatsAnEarlierBaseName",
+         .before = {{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n[file=C:\\CONFIG.SYS]\n[file=config.sys]\n")},
+                    {"new.sys", buffers}},
+         .args = {"-Q", "Beta", "CONFIG.SYS=new.sys"},
+         .input = "y\n",
+         .output = kBanner,
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=C:\\CONFIG.SYS]\n[file=config.sys]\n"
+                                            "\tB\tBUFFERS=20\n")},
+                        {"new.sys", buffers}}},
+        // The key of the warnings prompt is one byte; the answer is the
+        // line after it.
+        {.name = "KeyThenAnswerFromOneInput",
+         .before = {{"bootmix.cfg", Dos("stray line\n[menu]\n\tA\tAlpha\n[file=C:\\CONFIG.SYS]\n")},
+                    {"new.sys", buffers}},
+         .args = {"-Q", "Beta", "CONFIG.SYS=new.sys"},
+         .input = "xy\n",
+         .output = kBanner + Unrecognized(1, "bootmix.cfg") + kPrompt + Question("CONFIG.SYS", "C:\\CONFIG.SYS"),
+         .after = Files{{"bootmix.cfg", Dos("stray line\n[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=C:\\CONFIG.SYS]\n"
+                                            "\tB\tBUFFERS=20\n")},
+                        {"new.sys", buffers}}},
+        {.name = "SlashSeparatesNothing",
+         .before = {{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n[file=DIR/X.INI]\n")}, {"x.ini", buffers}},
+         .args = {"-Q", "Beta", "X.INI=x.ini"},
+         .input = "y\n",
+         .output = kBanner,
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=DIR/X.INI]\n[file=X.INI]\n"
+                                            "\tB\tBUFFERS=20\n")},
+                        {"x.ini", buffers}}},
+        // A name too long for a new section's header is fine for a section
+        // that is there already.
+        {.name = "LongNameIntoAnExistingSection",
+         .before = {{"bootmix.cfg", cfg}, {"new.sys", buffers}},
+         .args = {"Beta", deep + "=new.sys"},
+         .input = "y\n",
+         .output = kBanner + Reading("bootmix.cfg") + Adding("Beta") + Question(deep, "C:\\CONFIG.SYS") +
+                   Merging("new.sys", "C:\\CONFIG.SYS") + Updating("bootmix.cfg"),
+         .after = Files{{"bootmix.cfg", mergedThere}, {"new.sys", buffers}}},
+        {.name = "LongNameForANewSection",
+         .before = {{"bootmix.cfg", cfg}, {"new.sys", buffers}},
+         .args = {"-Q", "Beta", deep + "=new.sys"},
+         .input = "n\n",
+         .output = kBanner + Question(deep, "C:\\CONFIG.SYS") + Failure("Bad file section name '" + deep + "'.\n"),
+         .exitCode = 1},
+        longAnswer("AnswerOf1000CharactersIsOneLine", Repeat(1000, 'y')),
+        longAnswer("AnswerOf255CharactersIsOneLine", Repeat(255, 'y')),
+    };
+}
+INSTANTIATE_TEST_SUITE_P(BaseName, EnmixRun, testing::ValuesIn(BaseNameCases()), CaseName);
+
+// Lines that would not read back as written are refused, and so are line
+// files that cannot be read whole.
+std::vector<Case> LimitCases() {
+    const std::string section247 = Repeat(247, 's');
+    const std::string section248 = Repeat(248, 's');
+    const std::string fits = Repeat(251, 'f');  // 252 characters with its line feed
+    const std::string tooLong = Repeat(252, 't');
+    const std::string one = Dos("ONE\n");
+    const std::string started = kBanner + kNewMenu + Adding("Beta");
+    auto lineFile = [&](const std::string &name, const std::string &bytes, const std::string &after) {
+        return Case{.name = name,
+                    .before = {{"long.txt", bytes}},
+                    .args = {"-Q", "Beta", "X=long.txt"},
+                    .output = kBanner,
+                    .after = Files{{"long.txt", bytes},
+                                   {"bootmix.cfg", Dos("[menu]\n\tB\tBeta\n[file=X]\n" + after)}}};
+    };
+    auto refused = [&](const std::string &name, const std::string &bytes, int line) {
+        return Case{.name = name,
+                    .before = {{"long.txt", bytes}},
+                    .args = {"Beta", "X=long.txt"},
+                    .output = started + Failure("Line " + std::to_string(line) + " of file 'long.txt' is too long.\n"),
+                    .exitCode = 1};
+    };
+    return {
+        {.name = "SectionNameOf247Characters",
+         .before = {{"one.txt", one}},
+         .args = {"-Q", "Beta", section247 + "=one.txt"},
+         .output = kBanner,
+         .after = Files{{"one.txt", one}, {"bootmix.cfg", Dos("[menu]\n\tB\tBeta\n[file=" + section247 + "]\n\tB\tONE\n")}}},
+        {.name = "SectionNameOf248Characters",
+         .before = {{"one.txt", one}},
+         .args = {"-Q", "Beta", section248 + "=one.txt"},
+         .output = kBanner + Failure("Bad file section name '" + section248 + "'.\n"),
+         .exitCode = 1},
+        {.name = "SectionNameWithLineFeed",
+         .before = {{"one.txt", one}, {"bootmix.cfg", kAlphaCfg}},
+         .args = {"-Q", "Beta", "CONFIG\n.SYS=one.txt"},
+         .output = kBanner + Failure("Bad file section name 'CONFIG\n.SYS'.\n"),
+         .exitCode = 1},
+        {.name = "SectionNameWithCarriageReturn",
+         .before = {{"one.txt", one}},
+         .args = {"-Q", "Beta", "CONFIG.SYS\r=one.txt"},
+         .output = kBanner + Failure("Bad file section name 'CONFIG.SYS\r'.\n"),
+         .exitCode = 1},
+        lineFile("LineOf252CharactersWithLineFeed", "ONE\n" + fits + "\n", "\tB\tONE\n\tB\t" + fits + "\n"),
+        lineFile("LineOf252CharactersWithCrLf", Dos("ONE\n" + fits + "\n"), "\tB\tONE\n\tB\t" + fits + "\n"),
+        lineFile("LastLineOf251CharactersWithoutLineFeed", "ONE\n" + fits, "\tB\tONE\n\tB\t" + fits + "\n"),
+        refused("LineOf253CharactersWithLineFeed", "ONE\n\n" + tooLong + "\nTWO\n", 3),
+        refused("LastLineOf252CharactersWithoutLineFeed", Dos("ONE\n") + tooLong, 2),
+        refused("LineOf1000Characters", Repeat(1000, 'l') + "\n", 1),
+        {.name = "LineFileThatIsADirectory",
+         .before = {{"adir/", ""}},
+         .args = {"Beta", "X=adir"},
+         .output = started + Failure("Can't read file 'adir'.\n"),
+         .exitCode = 1},
+        {.name = "LineFileWithANulCharacter",
+         .before = {{"nul.txt", std::string("ONE\nT\0O\n", 8)}},
+         .args = {"Beta", "X=nul.txt"},
+         .output = started + Failure("NUL character in file 'nul.txt'.\n"),
+         .exitCode = 1},
+        {.name = "LineFileWithANulLineThatLooksBlank",
+         .before = {{"nul.txt", std::string("ONE\n\0\nTWO\n", 9)}},
+         .args = {"-Q", "Beta", "X=nul.txt"},
+         .output = kBanner + Failure("NUL character in file 'nul.txt'.\n"),
+         .exitCode = 1},
+    };
+}
+INSTANTIATE_TEST_SUITE_P(Limits, EnmixRun, testing::ValuesIn(LimitCases()), CaseName);
+
+// On a terminal, what the program prints shows every line feed as CR LF.
+std::string OnTerminal(const std::string &text) { return Dos(text); }
+
+TEST(EnmixOnATerminal, WarningsPromptReadsOneKeyWithoutEcho) {
+    struct Key {
+        std::string what, bytes;
+        bool goesOn;
+    };
+    const Key keys[] = {
+        {"plain key", "x", true},
+        {"ESC alone", "\x1b", false},
+        {"function key F1", "\x1bOP", true},
+    };
+    const std::string warned = Dos("stray line\n[menu]\n\tA\tAlpha\n");
+    for (const Key &key : keys) {
+        SCOPED_TRACE(key.what);
+        harness::ScratchDir dir;
+        harness::WriteBytes(dir / "bootmix.cfg", warned);
+        harness::Terminal terminal({ENMIX, "Beta"}, dir.path);
+        ASSERT_NE(terminal.initialMode.c_lflag & ECHO, 0u);
+        EXPECT_EQ(terminal.ReadUntil(OnTerminal(kPrompt)),
+                  OnTerminal(kBanner + Reading("bootmix.cfg") + Unrecognized(1, "bootmix.cfg")));
+        terminal.WaitForKeyMode();
+        terminal.Type(key.bytes);
+        EXPECT_EQ(terminal.ReadRest(),
+                  OnTerminal(key.goesOn ? Adding("Beta") + Updating("bootmix.cfg") : kNotChanged));
+        int status = terminal.Wait();
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), key.goesOn ? 0 : 1);
+        EXPECT_TRUE(harness::SameMode(terminal.Mode(), terminal.initialMode));
+        EXPECT_EQ(harness::ReadBytes(dir / "bootmix.cfg"),
+                  key.goesOn ? Dos("stray line\n[menu]\n\tA\tAlpha\n\tB\tBeta\n") : warned);
+    }
+}
+
+TEST(EnmixOnATerminal, QuestionShowsBeforeTheAnswerIsRead) {
+    harness::ScratchDir dir;
+    harness::WriteBytes(dir / "bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n[file=C:\\CONFIG.SYS]\n"));
+    harness::WriteBytes(dir / "new.sys", Dos("BUFFERS=20\n"));
+    harness::Terminal terminal({ENMIX, "-Q", "Beta", "CONFIG.SYS=new.sys"}, dir.path);
+    EXPECT_EQ(terminal.ReadUntil(Question("CONFIG.SYS", "C:\\CONFIG.SYS")), OnTerminal(kBanner));
+    terminal.Type("y\r");
+    EXPECT_EQ(terminal.ReadRest(), "y\r\n");  // the terminal's own echo of the typed line
+    int status = terminal.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(harness::ReadBytes(dir / "bootmix.cfg"),
+              Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=C:\\CONFIG.SYS]\n\tB\tBUFFERS=20\n"));
+}
+
+}  // namespace
