@@ -5,52 +5,30 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <filesystem>
-#include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "harness/harness.h"
+#include "harness/scenario.h"
 #include "harness/terminal.h"
 
 namespace {
 
-// A file of the scratch directory: its name there and its bytes. A name
-// that ends in '/' stands for a directory.
-struct File {
-    std::string name, bytes;
-};
-using Files = std::vector<File>;
-
-// One run of Enmix and everything it is expected to leave behind. In the
-// environment, the arguments and the expected output, "{dir}" stands for
-// the scratch directory's absolute path.
-struct Case {
-    std::string name{};  // says what the case shows; also the test's name
-    Files before{};
-    std::vector<std::string> environment{};
-    std::vector<std::string> args{};  // after the program name
-    std::string input{};              // standard input, then its end
-    std::string output{};
-    int exitCode = 0;
-    std::optional<Files> after{};  // every file afterwards; none: exactly the files before
-};
-
-// Test names and failure reports show a case by its name.
-void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
-
-// The text with every line feed as the CR LF of a DOS text file.
-std::string Dos(const std::string &text) {
-    std::string dos;
-    for (char c : text) {
-        if (c == '\n') dos += '\r';
-        dos += c;
-    }
-    return dos;
-}
-
-std::string Repeat(std::size_t count, char c) { return std::string(count, c); }
+using harness::Case;
+using harness::CaseName;
+using harness::Dos;
+using harness::ExpectFiles;
+using harness::Expand;
+using harness::Failure;
+using harness::File;
+using harness::Files;
+using harness::kNotChanged;
+using harness::kPrompt;
+using harness::Make;
+using harness::Repeat;
+using harness::RunIn;
+using harness::Unrecognized;
+using harness::Warning;
 
 // What Enmix prints.
 const std::string kBanner = "Enmix(tm)  Version 01.500\n\n";
@@ -65,8 +43,6 @@ const std::string kHelp =
     "    file_section=new_file  You may list more than one.\n"
     "\n"
     "Enmix is a utility within the Bootmix system.\n";
-const std::string kNotChanged = "Configuration file not changed.\n";
-const std::string kPrompt = "Press any key to continue or ESC to quit.\n";
 const std::string kNewMenu = "Creating new [menu] section.\n";
 
 std::string Reading(const std::string &path) { return "Reading configuration file '" + path + "'.\n"; }
@@ -79,85 +55,10 @@ std::string Merging(const std::string &file, const std::string &section) {
 std::string Question(const std::string &given, const std::string &section) {
     return "You specified '" + given + "'. Did you mean '" + section + "'? ";
 }
-// A message of a library routine, printed with a line feed of its own.
-std::string Failure(const std::string &message) { return "ERROR: " + message + "\n"; }
-std::string Unrecognized(int line, const std::string &path) {
-    return "Warning: line " + std::to_string(line) + ", file " + path +
-           ": Unrecognized or out of context entry.\n";
-}
-
-std::string Expand(std::string text, const std::string &dir) {
-    for (std::size_t at = 0; (at = text.find("{dir}", at)) != std::string::npos; at += dir.size())
-        text.replace(at, 5, dir);
-    return text;
-}
-
-void Make(const harness::ScratchDir &dir, const File &file) {
-    if (file.name.ends_with('/')) {
-        std::filesystem::create_directories(dir / file.name);
-        return;
-    }
-    std::filesystem::path path = dir / file.name;
-    std::filesystem::create_directories(path.parent_path());
-    harness::WriteBytes(path.string(), file.bytes);
-}
-
-// Every file and directory below the scratch directory, by name.
-std::map<std::string, std::string> Snapshot(const harness::ScratchDir &dir) {
-    std::map<std::string, std::string> found;
-    for (const auto &entry : std::filesystem::recursive_directory_iterator(dir.path)) {
-        std::string name = std::filesystem::relative(entry.path(), dir.path).string();
-        if (entry.is_directory())
-            found[name + "/"] = "";
-        else
-            found[name] = harness::ReadBytes(entry.path().string());
-    }
-    return found;
-}
-
-void ExpectFiles(const harness::ScratchDir &dir, const Files &expected) {
-    std::map<std::string, std::string> wanted;
-    for (const File &file : expected) {
-        wanted[file.name] = file.bytes;
-        // The directories that hold a file are there as well.
-        for (auto up = std::filesystem::path(file.name).parent_path(); !up.empty(); up = up.parent_path())
-            wanted[up.string() + "/"] = "";
-    }
-    std::map<std::string, std::string> found = Snapshot(dir);
-    for (const auto &[name, bytes] : wanted) {
-        auto it = found.find(name);
-        if (it == found.end())
-            ADD_FAILURE() << "missing file '" << name << "'";
-        else
-            EXPECT_EQ(it->second, bytes) << "in file '" << name << "'";
-    }
-    for (const auto &[name, bytes] : found)
-        if (!wanted.contains(name)) ADD_FAILURE() << "unexpected file '" << name << "' holding '" << bytes << "'";
-}
-
-std::vector<std::string> Expanded(const std::vector<std::string> &texts, const std::string &dir) {
-    std::vector<std::string> expanded;
-    for (const std::string &text : texts) expanded.push_back(Expand(text, dir));
-    return expanded;
-}
 
 struct EnmixRun : testing::TestWithParam<Case> {};
 
-TEST_P(EnmixRun, Case) {
-    const Case &c = GetParam();
-    harness::ScratchDir dir;
-    for (const File &file : c.before) Make(dir, file);
-    std::vector<std::string> argv = {ENMIX};
-    for (const std::string &arg : c.args) argv.push_back(Expand(arg, dir.path));
-    harness::Outcome outcome = harness::Run(argv, c.input, dir.path, Expanded(c.environment, dir.path));
-    EXPECT_EQ(outcome.output, Expand(c.output, dir.path));
-    EXPECT_EQ(outcome.errors, "");
-    EXPECT_EQ(outcome.signal, 0);
-    EXPECT_EQ(outcome.exitCode, c.exitCode);
-    ExpectFiles(dir, c.after.value_or(c.before));
-}
-
-std::string CaseName(const testing::TestParamInfo<Case> &info) { return info.param.name; }
+TEST_P(EnmixRun, Case) { harness::RunCase(ENMIX, GetParam()); }
 
 // The running example: from an empty directory to the five-line file.
 const std::string kWinSys = Dos("FILES=30\nBUFFERS=20\n");

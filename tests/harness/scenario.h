@@ -1,0 +1,73 @@
+// End-to-end runs of a tool: the files of a scratch directory before, the
+// environment, arguments and input, and what the run must print, return
+// and leave behind, byte for byte.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "harness/harness.h"
+
+namespace harness {
+
+// A file of the scratch directory: its name there and its bytes. A name
+// that ends in '/' stands for a directory.
+struct File {
+    std::string name, bytes;
+};
+using Files = std::vector<File>;
+
+// One run and everything it is expected to leave behind. In the
+// environment, the arguments and the expected output, "{dir}" stands for
+// the scratch directory's absolute path.
+struct Case {
+    std::string name{};  // says what the case shows; also the test's name
+    Files before{};
+    std::vector<std::string> environment{};
+    std::vector<std::string> args{};  // after the program name
+    std::string input{};              // standard input, then its end
+    std::string output{};
+    int exitCode = 0;
+    std::optional<Files> after{};  // every file afterwards; none: exactly the files before
+};
+
+// Test names and failure reports show a case by its name.
+void PrintTo(const Case &c, std::ostream *os);
+std::string CaseName(const testing::TestParamInfo<Case> &info);
+
+// The text with every line feed as the CR LF of a DOS text file.
+std::string Dos(const std::string &text);
+std::string Repeat(std::size_t count, char c);
+
+// The text with "{dir}" replaced by the directory.
+std::string Expand(std::string text, const std::string &dir);
+
+// Makes the file in the scratch directory, with the directories it needs.
+void Make(const ScratchDir &dir, const File &file);
+
+// Checks that the scratch directory holds exactly these files and the
+// directories that hold them.
+void ExpectFiles(const ScratchDir &dir, const Files &expected);
+
+// Runs the program in the scratch directory, "{dir}" expanded.
+Outcome RunIn(const ScratchDir &dir, const char *program, const std::vector<std::string> &args,
+              const std::string &input, const std::vector<std::string> &environment);
+
+// Makes the files before, runs the program and checks every outcome.
+void RunCase(const char *program, const Case &c);
+
+// Texts that both tools print.
+inline const std::string kNotChanged = "Configuration file not changed.\n";
+inline const std::string kPrompt = "Press any key to continue or ESC to quit.\n";
+
+// A message of a library routine, printed with a line feed of its own.
+std::string Failure(const std::string &message);
+std::string Warning(int line, const std::string &path, const std::string &what);
+std::string Unrecognized(int line, const std::string &path);
+
+}  // namespace harness

@@ -1,0 +1,828 @@
+// End-to-end runs of the built Unmix, and of Enmix and Unmix one after the
+// other. Every case starts the program in a fresh scratch directory with its
+// own environment, arguments and standard input, and checks what it printed,
+// its exit code, and the bytes of every file in the directory afterwards.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "harness/harness.h"
+#include "harness/scenario.h"
+#include "harness/terminal.h"
+
+namespace {
+
+using harness::Case;
+using harness::CaseName;
+using harness::Dos;
+using harness::ExpectFiles;
+using harness::Expand;
+using harness::Failure;
+using harness::File;
+using harness::Files;
+using harness::kNotChanged;
+using harness::kPrompt;
+using harness::Make;
+using harness::Repeat;
+using harness::RunIn;
+using harness::Unrecognized;
+using harness::Warning;
+
+// A piece of a long line as the reader takes it: 255 characters.
+std::string Piece(const std::string &start, char fill) { return start + Repeat(255 - start.size(), fill); }
+
+// What Unmix prints.
+const std::string kBanner = "Unmix(tm)  Version 01.500\n\n";
+const std::string kHelp =
+    "Usage: Unmix [options] \"Configuration Name to Delete\"\n"
+    "Options summary (see BOOTMIX.DOC for complete documentation):\n"
+    "\t-C<CFG File>  If not specified then uses ENVIRONMENT\n"
+    "\t              var 'CFGFILE'. If not set then uses default\n"
+    "\t              CFG file name 'BOOTMIX.CFG'.\n"
+    "\t?             Help. Prints this help message.\n"
+    "\n"
+    "Unmix is a utility within the Bootmix system.\n";
+const std::string kNoMatch = "No matching configuration name. Configuration file not changed.\n";
+const std::string kNotFound = "Couldn't find configuration file 'bootmix.cfg'\n";
+
+std::string Deleted(const std::string &name) { return "Configuration \"" + name + "\" deleted.\n"; }
+std::string Ask(const std::string &name) { return "Delete configuration \"" + name + "\"? "; }
+std::string CannotRead(const std::string &path) {
+    return "Couldn't open configuration file '" + path + "'\nCouldn't read configuration file.\n";
+}
+std::string NoSections(const std::string &path) {
+    return "Error: The CFG file " + path + " has no file sections.\n" + kNotChanged;
+}
+std::string NoMenu(const std::string &path) {
+    return "Error: The CFG file " + path + " has no menu section.\n" + kNotChanged;
+}
+
+struct UnmixRun : testing::TestWithParam<Case> {};
+
+TEST_P(UnmixRun, Case) { harness::RunCase(UNMIX, GetParam()); }
+
+// Three configurations, and the same file once Beta is deleted.
+const std::string kThree = Dos(
+    "[menu]\n\tA\tAlpha\n\tB\tBeta\n\tC\tGamma\n"
+    "[file=CONFIG.SYS]\nA|B FILES=30\nB BUFFERS=20\n; end\n");
+const std::string kThreeWithoutBeta = Dos(
+    "[menu]\n\tA\tAlpha\n\tC\tGamma\n"
+    "[file=CONFIG.SYS]\nA   FILES=30\n; end\n");
+
+std::vector<Case> CommandLineCases() {
+    const Files existing = {{"bootmix.cfg", kThree}};
+    const Files deleted = {{"bootmix.cfg", kThreeWithoutBeta}};
+    return {
+        {.name = "NoArguments",
+         .before = existing,
+         .output = kBanner + Failure("Required Argument Missing") + kHelp,
+         .exitCode = 1},
+        {.name = "QuestionMarkAloneLacksTheName",
+         .before = existing,
+         .args = {"?"},
+         .output = kBanner + Failure("Required Argument Missing") + kHelp,
+         .exitCode = 1},
+        {.name = "QuestionMarkAfterTheName",
+         .before = existing,
+         .args = {"Beta", "?"},
+         .output = kBanner + kHelp,
+         .exitCode = 1},
+        {.name = "QuestionMarkBeforeTheName",
+         .before = existing,
+         .args = {"?", "Beta"},
+         .output = kBanner + kHelp,
+         .exitCode = 1},
+        {.name = "TwoNames",
+         .before = existing,
+         .args = {"Alpha", "Beta"},
+         .output = kBanner + Failure("Bad positional arguement?") + kHelp,
+         .exitCode = 1},
+        {.name = "OptionCWithoutItsValue",
+         .before = existing,
+         .args = {"Beta", "-C"},
+         .output = kBanner + Failure("Missing Argument after KEYWORD") + kHelp,
+         .exitCode = 1},
+        {.name = "DashDashHelpAlone",
+         .before = existing,
+         .args = {"--help"},
+         .output = kBanner + kHelp,
+         .exitCode = 1},
+        {.name = "DashDashHelpFirst",
+         .before = existing,
+         .args = {"--help", "Beta"},
+         .output = kBanner + kHelp,
+         .exitCode = 1},
+        {.name = "DashDashHelpLast",
+         .before = existing,
+         .args = {"-C", "bootmix.cfg", "Beta", "--help"},
+         .output = kBanner + kHelp,
+         .exitCode = 1},
+        {.name = "DashDashHelpWhereTheParserWouldFail",
+         .before = existing,
+         .args = {"Alpha", "Beta", "--help"},
+         .output = kBanner + kHelp,
+         .exitCode = 1},
+        {.name = "DashDashHelpAsTheValueOfOptionC",
+         .before = existing,
+         .args = {"-C", "--help", "Beta"},
+         .output = kBanner + kHelp,
+         .exitCode = 1},
+        {.name = "NameGivenAsKeyword",
+         .before = existing,
+         .args = {"CFG=Beta"},
+         .output = kBanner + Deleted("Beta"),
+         .after = deleted},
+    };
+}
+INSTANTIATE_TEST_SUITE_P(CommandLine, UnmixRun, testing::ValuesIn(CommandLineCases()), CaseName);
+
+// Which configuration file is read and written: -C, else CFGFILE, else
+// "bootmix.cfg" in the current directory or along PATH; nothing else.
+std::vector<Case> FileChoiceCases() {
+    const std::string longDir = Repeat(100, 'd');
+    const std::string longName = Repeat(120, 'c') + ".cfg";
+    std::string longPath;
+    for (int i = 0; longPath.size() < 300; ++i) longPath += "{dir}/none" + std::to_string(i) + "/;";
+    longPath += "{dir}/sys/";
+    const std::string gone = kBanner + Deleted("Beta");
+    // A file without menu records names itself in its error message.
+    const std::string menuless = Dos("[file=CONFIG.SYS]\nA FILES=30\n");
+    return {
+        {.name = "CurrentDirectory",
+         .before = {{"bootmix.cfg", kThree}},
+         .args = {"Beta"},
+         .output = gone,
+         .after = Files{{"bootmix.cfg", kThreeWithoutBeta}}},
+        {.name = "CurrentDirectoryBeforePath",
+         .before = {{"bootmix.cfg", kThree}, {"sys/bootmix.cfg", kThree}},
+         .environment = {"PATH={dir}/sys/"},
+         .args = {"Beta"},
+         .output = gone,
+         .after = Files{{"bootmix.cfg", kThreeWithoutBeta}, {"sys/bootmix.cfg", kThree}}},
+        {.name = "FirstDirectoryOfPathThatHoldsIt",
+         .before = {{"empty/", ""}, {"sys/bootmix.cfg", kThree}, {"later/bootmix.cfg", kThree}},
+         .environment = {"PATH={dir}/empty/;{dir}/sys/;{dir}/later/"},
+         .args = {"Beta"},
+         .output = gone,
+         .after = Files{{"empty/", ""}, {"sys/bootmix.cfg", kThreeWithoutBeta}, {"later/bootmix.cfg", kThree}}},
+        {.name = "FoundAlongPathUnderItsJoinedName",
+         .before = {{"empty/", ""}, {"sys/bootmix.cfg", menuless}},
+         .environment = {"PATH={dir}/empty/;{dir}/sys/"},
+         .args = {"Beta"},
+         .output = kBanner + NoMenu("{dir}/sys/bootmix.cfg"),
+         .exitCode = 1},
+        {.name = "PathSplitAtExclamationMark",
+         .before = {{"empty/", ""}, {"sys/bootmix.cfg", menuless}},
+         .environment = {"PATH={dir}/empty/!{dir}/sys/"},
+         .args = {"Beta"},
+         .output = kBanner + NoMenu("{dir}/sys/bootmix.cfg"),
+         .exitCode = 1},
+        {.name = "PathElementJoinedWithBackslash",
+         .before = {{"sys\\bootmix.cfg", kThree}, {"sys/bootmix.cfg", kThree}},
+         .environment = {"PATH={dir}/sys"},
+         .args = {"Beta"},
+         .output = gone,
+         .after = Files{{"sys\\bootmix.cfg", kThreeWithoutBeta}, {"sys/bootmix.cfg", kThree}}},
+        {.name = "PathElementEndingInBackslash",
+         .before = {{"sys\\bootmix.cfg", menuless}},
+         .environment = {"PATH={dir}/sys\\"},
+         .args = {"Beta"},
+         .output = kBanner + NoMenu("{dir}/sys\\bootmix.cfg"),
+         .exitCode = 1},
+        {.name = "PathElementEndingInColon",
+         .before = {{"a:bootmix.cfg", kThree}},
+         .environment = {"PATH={dir}/a:"},
+         .args = {"Beta"},
+         .output = gone,
+         .after = Files{{"a:bootmix.cfg", kThreeWithoutBeta}}},
+        {.name = "PathElementLongerThan80Characters",
+         .before = {{longDir + "/bootmix.cfg", menuless}},
+         .environment = {"PATH={dir}/" + longDir + "/"},
+         .args = {"Beta"},
+         .output = kBanner + NoMenu("{dir}/" + longDir + "/bootmix.cfg"),
+         .exitCode = 1},
+        {.name = "PathElementLongerThan80CharactersIsWritten",
+         .before = {{longDir + "/bootmix.cfg", kThree}},
+         .environment = {"PATH={dir}/" + longDir + "/"},
+         .args = {"Beta"},
+         .output = gone,
+         .after = Files{{longDir + "/bootmix.cfg", kThreeWithoutBeta}}},
+        {.name = "PathLongerThan255Characters",
+         .before = {{"sys/bootmix.cfg", kThree}},
+         .environment = {"PATH=" + longPath},
+         .args = {"Beta"},
+         .output = gone,
+         .after = Files{{"sys/bootmix.cfg", kThreeWithoutBeta}}},
+        {.name = "NotFoundAlongPath",
+         .before = {{"sys/", ""}, {"other/bootmix.cfg", kThree}},
+         .environment = {"PATH={dir}/sys/;{dir}/nowhere/"},
+         .args = {"Beta"},
+         .output = kBanner + kNotFound,
+         .exitCode = 1},
+        {.name = "NotFoundWithoutPath",
+         .before = {{"sys/bootmix.cfg", kThree}},
+         .args = {"Beta"},
+         .output = kBanner + kNotFound,
+         .exitCode = 1},
+        {.name = "CfgFileNamesTheFile",
+         .before = {{"mine.cfg", kThree}, {"bootmix.cfg", kThree}},
+         .environment = {"CFGFILE=mine.cfg"},
+         .args = {"Beta"},
+         .output = gone,
+         .after = Files{{"mine.cfg", kThreeWithoutBeta}, {"bootmix.cfg", kThree}}},
+        {.name = "CfgFileThatDoesNotExistIsNotSearchedFor",
+         .before = {{"bootmix.cfg", kThree}, {"sys/bootmix.cfg", kThree}},
+         .environment = {"PATH={dir}/sys/", "CFGFILE=missing.cfg"},
+         .args = {"Beta"},
+         .output = kBanner + CannotRead("missing.cfg"),
+         .exitCode = 1},
+        {.name = "CfgFileLongerThan80Characters",
+         .before = {{longName, kThree}},
+         .environment = {"CFGFILE=" + longName},
+         .args = {"Beta"},
+         .output = gone,
+         .after = Files{{longName, kThreeWithoutBeta}}},
+        {.name = "CfgFileThroughALongDirectory",
+         .before = {{longDir + "/x.cfg", menuless}},
+         .environment = {"CFGFILE={dir}/" + longDir + "/x.cfg"},
+         .args = {"Beta"},
+         .output = kBanner + NoMenu("{dir}/" + longDir + "/x.cfg"),
+         .exitCode = 1},
+        {.name = "OptionCAttached",
+         .before = {{"opt.cfg", kThree}, {"bootmix.cfg", kThree}},
+         .args = {"Beta", "-Copt.cfg"},
+         .output = gone,
+         .after = Files{{"opt.cfg", kThreeWithoutBeta}, {"bootmix.cfg", kThree}}},
+        {.name = "OptionCAsTheNextArgument",
+         .before = {{"opt.cfg", kThree}, {"bootmix.cfg", kThree}},
+         .args = {"-C", "opt.cfg", "Beta"},
+         .output = gone,
+         .after = Files{{"opt.cfg", kThreeWithoutBeta}, {"bootmix.cfg", kThree}}},
+        {.name = "OptionCWithSlashInLowerCase",
+         .before = {{"opt.cfg", kThree}, {"bootmix.cfg", kThree}},
+         .args = {"/copt.cfg", "Beta"},
+         .output = gone,
+         .after = Files{{"opt.cfg", kThreeWithoutBeta}, {"bootmix.cfg", kThree}}},
+        {.name = "OptionCBeforeCfgFile",
+         .before = {{"opt.cfg", kThree}, {"env.cfg", kThree}},
+         .environment = {"CFGFILE=env.cfg"},
+         .args = {"-C", "opt.cfg", "Beta"},
+         .output = gone,
+         .after = Files{{"opt.cfg", kThreeWithoutBeta}, {"env.cfg", kThree}}},
+        {.name = "OptionCThatDoesNotExist",
+         .before = {{"env.cfg", kThree}, {"bootmix.cfg", kThree}},
+         .environment = {"CFGFILE=env.cfg"},
+         .args = {"-Cnone.cfg", "Beta"},
+         .output = kBanner + CannotRead("none.cfg"),
+         .exitCode = 1},
+        {.name = "OptionCLongerThan80Characters",
+         .before = {{longName, kThree}},
+         .args = {"-C" + longName, "Beta"},
+         .output = gone,
+         .after = Files{{longName, kThreeWithoutBeta}}},
+        {.name = "OptionCThroughALongDirectory",
+         .before = {{longDir + "/x.cfg", menuless}},
+         .args = {"-C{dir}/" + longDir + "/x.cfg", "Beta"},
+         .output = kBanner + NoMenu("{dir}/" + longDir + "/x.cfg"),
+         .exitCode = 1},
+        {.name = "OptionCLongerThan80CharactersThatDoesNotExist",
+         .args = {"-C{dir}/" + longDir + "/" + longName, "Beta"},
+         .output = kBanner + CannotRead("{dir}/" + longDir + "/" + longName),
+         .exitCode = 1},
+    };
+}
+INSTANTIATE_TEST_SUITE_P(FileChoice, UnmixRun, testing::ValuesIn(FileChoiceCases()), CaseName);
+
+// Files that cannot hold a configuration, and the reader's warnings, which
+// stop the run for a key: any byte goes on, ESC or the end of input stops.
+std::vector<Case> ContentCases() {
+    const std::string warned = Dos("stray line\n[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=X]\nA|B x\n");
+    const std::string upToPrompt = kBanner + Unrecognized(1, "bootmix.cfg") + kPrompt;
+    return {
+        {.name = "FileOfZeroBytes",
+         .before = {{"bootmix.cfg", ""}},
+         .args = {"Beta"},
+         .output = kBanner + NoSections("bootmix.cfg"),
+         .exitCode = 1},
+        {.name = "MenuWithoutFileSections",
+         .before = {{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n")}},
+         .args = {"Beta"},
+         .output = kBanner + NoSections("bootmix.cfg"),
+         .exitCode = 1},
+        {.name = "FileSectionsWithoutMenu",
+         .before = {{"bootmix.cfg", Dos("; no menu\n[file=CONFIG.SYS]\nB FILES=30\n[file=AUTOEXEC.BAT]\n")}},
+         .args = {"Beta"},
+         .output = kBanner + NoMenu("bootmix.cfg"),
+         .exitCode = 1},
+        {.name = "MenuHeaderWithoutRecordsIsNoMenu",
+         .before = {{"bootmix.cfg", Dos("[menu]\n; none yet\n\n[file=CONFIG.SYS]\nB FILES=30\n")}},
+         .args = {"Beta"},
+         .output = kBanner + NoMenu("bootmix.cfg"),
+         .exitCode = 1},
+        {.name = "NeitherGetsOnlyTheFirstMessage",
+         .before = {{"bootmix.cfg", Dos("; only a comment\n\n")}},
+         .args = {"Beta"},
+         .output = kBanner + NoSections("bootmix.cfg"),
+         .exitCode = 1},
+        {.name = "FileSectionWithoutLinesCounts",
+         .before = {{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=CONFIG.SYS]\n; empty\n")}},
+         .args = {"Beta"},
+         .output = kBanner + Deleted("Beta"),
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n[file=CONFIG.SYS]\n; empty\n")}}},
+        {.name = "WarningsButNoMenuAsksForNoKey",
+         .before = {{"bootmix.cfg", Dos("[menu]\nB\n[file=X]\nB x\n")}},
+         .args = {"Beta"},
+         .input = "x",
+         .output = kBanner + Warning(2, "bootmix.cfg", "Malformed Config Line") + NoMenu("bootmix.cfg"),
+         .exitCode = 1},
+        {.name = "WarningsAndAnyByteGoesOn",
+         .before = {{"bootmix.cfg", warned}},
+         .args = {"Beta"},
+         .input = "x",
+         .output = upToPrompt + Deleted("Beta"),
+         .after = Files{{"bootmix.cfg", Dos("stray line\n[menu]\n\tA\tAlpha\n[file=X]\nA   x\n")}}},
+        {.name = "WarningsAndEscStops",
+         .before = {{"bootmix.cfg", warned}},
+         .args = {"Beta"},
+         .input = "\x1b",
+         .output = upToPrompt + kNotChanged,
+         .exitCode = 1},
+        {.name = "WarningsAndEndOfInputStops",
+         .before = {{"bootmix.cfg", warned}},
+         .args = {"Beta"},
+         .output = upToPrompt + kNotChanged,
+         .exitCode = 1},
+        // The key takes one byte; the question reads the line after it.
+        {.name = "WarningsKeyThenAnswer",
+         .before = {{"bootmix.cfg", warned}},
+         .args = {"Be"},
+         .input = "ny\n",
+         .output = upToPrompt + Ask("Beta") + Deleted("Beta"),
+         .after = Files{{"bootmix.cfg", Dos("stray line\n[menu]\n\tA\tAlpha\n[file=X]\nA   x\n")}}},
+        {.name = "WarningsOfExpressionsAndMenuTokens",
+         .before = {{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tB,\tBeta\n[file=X]\nA| x\nB&(A y\n")}},
+         .args = {"Alpha"},
+         .input = "\r",
+         .output = kBanner + Warning(3, "bootmix.cfg", "Illegal flag character: ','") +
+                   Warning(5, "bootmix.cfg", "Bad expression: A|") + Warning(6, "bootmix.cfg", "Bad expression: B&(A") +
+                   kPrompt + Deleted("Alpha"),
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tB,\tBeta\n[file=X]\nB&(  y\n")}}},
+        {.name = "NoSuchName",
+         .before = {{"bootmix.cfg", kThree}},
+         .args = {"Delta"},
+         .output = kBanner + kNoMatch,
+         .exitCode = 1},
+    };
+}
+INSTANTIATE_TEST_SUITE_P(Content, UnmixRun, testing::ValuesIn(ContentCases()), CaseName);
+
+// Finding the configuration: an exact name without a question, otherwise
+// every name that begins with the given text, each with a question.
+const std::string kDos = Dos(
+    "[menu]\n\tD\tDOS 6\n\tS\tdosshell\n\tW\tWindows\n"
+    "[file=CONFIG.SYS]\nD|S|W FILES=30\nD DEVICE=EMM386.EXE\nS SHELL=DOSSHELL\nW DEVICE=HIMEM.SYS\n");
+
+// The same file with the configurations named by their IDs deleted.
+std::string DosWithout(const std::string &ids) {
+    const std::map<std::string, std::string> files = {
+        {"D", "[menu]\n\tS\tdosshell\n\tW\tWindows\n"
+              "[file=CONFIG.SYS]\nS|W   FILES=30\nS SHELL=DOSSHELL\nW DEVICE=HIMEM.SYS\n"},
+        {"S", "[menu]\n\tD\tDOS 6\n\tW\tWindows\n"
+              "[file=CONFIG.SYS]\nD|W   FILES=30\nD DEVICE=EMM386.EXE\nW DEVICE=HIMEM.SYS\n"},
+        {"W", "[menu]\n\tD\tDOS 6\n\tS\tdosshell\n"
+              "[file=CONFIG.SYS]\nD|S   FILES=30\nD DEVICE=EMM386.EXE\nS SHELL=DOSSHELL\n"},
+        {"DS", "[menu]\n\tW\tWindows\n[file=CONFIG.SYS]\nW     FILES=30\nW DEVICE=HIMEM.SYS\n"},
+        {"DW", "[menu]\n\tS\tdosshell\n[file=CONFIG.SYS]\nS     FILES=30\nS SHELL=DOSSHELL\n"},
+        {"SW", "[menu]\n\tD\tDOS 6\n[file=CONFIG.SYS]\nD     FILES=30\nD DEVICE=EMM386.EXE\n"},
+    };
+    return Dos(files.at(ids));
+}
+
+std::vector<Case> MatchCases() {
+    const Files dos = {{"bootmix.cfg", kDos}};
+    auto without = [](const std::string &ids) { return Files{{"bootmix.cfg", DosWithout(ids)}}; };
+    // The two questions for 'dos', answered; which records go.
+    auto answered = [&](const std::string &name, const std::string &input, bool first, bool second) {
+        std::string output = kBanner + Ask("DOS 6") + (first ? Deleted("DOS 6") : "") + Ask("dosshell") +
+                             (second ? Deleted("dosshell") : "");
+        std::string ids = std::string(first ? "D" : "") + (second ? "S" : "");
+        Case c{.name = name, .before = dos, .args = {"dos"}, .input = input, .output = output};
+        if (ids.empty()) {
+            c.output += kNoMatch;
+            c.exitCode = 1;
+        } else {
+            c.after = without(ids);
+        }
+        return c;
+    };
+    const std::string names = Dos(
+        "[menu]\n\tD\tDOS\n\tS\tDOS 6\n\tH\tdosshell\n[file=CONFIG.SYS]\nD|S|H FILES=30\nD x\n");
+    const std::string twins = Dos(
+        "[menu]\n\tA\tAlpha\n\tB\tALPHA\n[file=CONFIG.SYS]\nA x\nB y\nA|B z\n");
+    std::vector<Case> cases = {
+        {.name = "ExactMatchWithoutQuestion",
+         .before = {{"bootmix.cfg", names}},
+         .args = {"dos"},
+         .input = "y\ny\ny\n",
+         .output = kBanner + Deleted("DOS"),
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tS\tDOS 6\n\tH\tdosshell\n[file=CONFIG.SYS]\nS|H   FILES=30\n")}}},
+        {.name = "ExactMatchIgnoresCase",
+         .before = dos,
+         .args = {"WINDOWS"},
+         .output = kBanner + Deleted("Windows"),
+         .after = without("W")},
+        {.name = "OnlyTheFirstOfTwoEqualNames",
+         .before = {{"bootmix.cfg", twins}},
+         .args = {"alpha"},
+         .output = kBanner + Deleted("Alpha"),
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tB\tALPHA\n[file=CONFIG.SYS]\nB y\nB   z\n")}}},
+        answered("AnswerBlankYThenN", " y\nn\n", true, false),
+        answered("AnswerEmptyThenYes", "\nyes\n", false, true),
+        answered("AnswerYPleaseThenOk", "Y please\nok\n", true, false),
+        answered("AnswerYesTwice", "yes\nY\n", true, true),
+        answered("AnswerNoTwice", "n\n\n", false, false),
+        answered("AnswerWithCarriageReturn", "y\r\nn\r\n", true, false),
+        answered("EndOfInputIsNo", "y\n", true, false),
+        answered("NoInputAtAll", "", false, false),
+        answered("LastAnswerWithoutLineEnd", "n\ny", false, true),
+        answered("LongYesIsOneLine", "y" + Repeat(1000, 'y') + "\nn\n", true, false),
+        answered("LongNoIsOneLine", "n" + Repeat(1000, 'y') + "\nn\n", false, false),
+        // Only the first 255 characters of a line count, and the rest of
+        // that line is not the next answer.
+        answered("YesAtCharacter255", Repeat(254, ' ') + "y" + Repeat(300, 'z') + "\nn\n", true, false),
+        answered("YesAtCharacter256", Repeat(255, ' ') + "y\nn\n", false, false),
+        {.name = "LongerNameIsNoPrefix",
+         .before = dos,
+         .args = {"Windows 3.11"},
+         .input = "y\n",
+         .output = kBanner + kNoMatch,
+         .exitCode = 1},
+        {.name = "EmptyNameOffersEveryConfiguration",
+         .before = dos,
+         .args = {""},
+         .input = "n\ny\ny\n",
+         .output = kBanner + Ask("DOS 6") + Ask("dosshell") + Deleted("dosshell") + Ask("Windows") + Deleted("Windows"),
+         .after = without("SW")},
+        {.name = "PrefixIgnoresCase",
+         .before = dos,
+         .args = {"WIN"},
+         .input = "y\n",
+         .output = kBanner + Ask("Windows") + Deleted("Windows"),
+         .after = without("W")},
+    };
+    return cases;
+}
+INSTANTIATE_TEST_SUITE_P(Match, UnmixRun, testing::ValuesIn(MatchCases()), CaseName);
+
+// How one expression loses the ID of the deleted configuration: the line of
+// a file section before and after deleting Beta (ID B), the line end left
+// out; none when the line is dropped.
+struct Strip {
+    std::string name, line;
+    std::optional<std::string> after;
+};
+
+std::vector<Case> StripCases() {
+    const Strip strips[] = {
+        {"OrBefore", "A|B x", "A   x"},
+        {"OrAfter", "B|A x", "A   x"},
+        {"OrInTheMiddle", "A|B|C x", "A|C   x"},
+        {"AndAfter", "B&C x", "C   x"},
+        {"AndBefore", "A&B|C x", "A|C   x"},
+        {"AndAfterBeforeOrInFront", "A|B&C x", "A|C   x"},
+        {"NotThenAnd", "A&-B x", "A    x"},
+        {"NotThenOr", "A|-B x", "A    x"},
+        {"GroupOfItAlone", "(B) x", std::nullopt},
+        {"AndGroup", "A&(B) x", "A     x"},
+        {"GroupAnd", "(B)&A x", "A     x"},
+        {"InsideAGroup", "A&(B|C) x", "A&(C)   x"},
+        {"LastInAGroup", "(A|B) x", "(A)   x"},
+        {"FirstInAGroup", "(B&C)|A x", "(C)|A   x"},
+        {"Alone", "B x", std::nullopt},
+        {"NotAlone", "-B x", std::nullopt},
+        {"TwiceInTheExpression", "B|A&B x", "A     x"},
+        {"TwiceInBothCases", "b&A|-B x", "A      x"},
+        {"LeadingBlanksKeepTheColumn", "  A|B   echo x", "  A     echo x"},
+        {"LowerCaseKeepsItsCase", "  a|b   echo x", "  a     echo x"},
+        {"TabAfterTheExpressionStays", "A|B\techo x", "A  \techo x"},
+        {"ImplicitOr", "AB x", "A  x"},
+        {"WithoutTheId", "A|C&-A x", "A|C&-A x"},
+        {"ContentHoldsTheId", "A B|B", "A B|B"},
+    };
+    std::vector<Case> cases;
+    for (const Strip &s : strips) {
+        cases.push_back({.name = s.name,
+                         .before = {{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n\tC\tGamma\n[file=CONFIG.SYS]\n" +
+                                                        s.line + "\n; end\n")}},
+                         .args = {"Beta"},
+                         .output = kBanner + Deleted("Beta"),
+                         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tC\tGamma\n[file=CONFIG.SYS]\n" +
+                                                            (s.after ? *s.after + "\n" : "") + "; end\n")}}});
+    }
+    return cases;
+}
+INSTANTIATE_TEST_SUITE_P(Strip, UnmixRun, testing::ValuesIn(StripCases()), CaseName);
+
+// Which IDs are stripped: those of the deleted menu record that no other
+// record holds, in every file section.
+std::vector<Case> IdCases() {
+    const std::string shared = Dos(
+        "[menu]\n\tAB\tAlpha\n\tB\tBeta\n\tC\tGamma\n"
+        "[file=CONFIG.SYS]\nA|B x\nB y\nA z\nC|A w\n"
+        "[file=EMPTY]\n"
+        "[file=AUTOEXEC.BAT]\n-A v\n; end\n");
+    return {
+        {.name = "SharedIdStays",
+         .before = {{"bootmix.cfg", shared}},
+         .args = {"Alpha"},
+         .output = kBanner + Deleted("Alpha"),
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tB\tBeta\n\tC\tGamma\n"
+                                            "[file=CONFIG.SYS]\nB   x\nB y\nC   w\n"
+                                            "[file=EMPTY]\n"
+                                            "[file=AUTOEXEC.BAT]\n; end\n")}}},
+        {.name = "OnlyTheMenuLineWhenEveryIdIsShared",
+         .before = {{"bootmix.cfg", shared}},
+         .args = {"Beta"},
+         .output = kBanner + Deleted("Beta"),
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tAB\tAlpha\n\tC\tGamma\n"
+                                            "[file=CONFIG.SYS]\nA|B x\nB y\nA z\nC|A w\n"
+                                            "[file=EMPTY]\n"
+                                            "[file=AUTOEXEC.BAT]\n-A v\n; end\n")}}},
+        {.name = "MenuTokenOfSeveralCharacters",
+         .before = {{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tcd\tGamma\n"
+                                        "[file=X]\nC|D x\nC&A|D y\nA|-D z\n(C)A w\nA v\nc|a u\n")}},
+         .args = {"Gamma"},
+         .output = kBanner + Deleted("Gamma"),
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n[file=X]\nA     y\nA    z\nA    w\nA v\na   u\n")}}},
+        {.name = "OneCharacterOfTheTokenShared",
+         .before = {{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tCA\tGamma\n[file=X]\nC|A x\nC y\nA z\n")}},
+         .args = {"Gamma"},
+         .output = kBanner + Deleted("Gamma"),
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n[file=X]\nA   x\nA z\n")}}},
+        // The menu line of the second deletion follows the emptied one of
+        // the first; the file-section lines likewise. Each is judged on the
+        // file as read.
+        {.name = "TwoDeletionsOfNeighbouringLines",
+         .before = {{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tB\tBeta 1\n\tC\tBeta 2\n"
+                                        "[file=X]\nB x\nC z\nB x2\nC|A y\nA w\n")}},
+         .args = {"beta"},
+         .input = "y\ny\n",
+         .output = kBanner + Ask("Beta 1") + Deleted("Beta 1") + Ask("Beta 2") + Deleted("Beta 2"),
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n[file=X]\nA   y\nA w\n")}}},
+        {.name = "DeletingTheLastConfigurationLeavesNoMenuLine",
+         .before = {{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n[file=X]\nA x\n; kept\n")}},
+         .args = {"Alpha"},
+         .output = kBanner + Deleted("Alpha"),
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n[file=X]\n; kept\n")}}},
+        {.name = "LastLineWithoutLineEnd",
+         .before = {{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=X]\nA|B x")}},
+         .args = {"Beta"},
+         .output = kBanner + Deleted("Beta"),
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n[file=X]\n") + "A   x"}}},
+    };
+}
+INSTANTIATE_TEST_SUITE_P(Ids, UnmixRun, testing::ValuesIn(IdCases()), CaseName);
+
+// A physical line longer than 255 characters is read in pieces; only its
+// first piece is ever edited, and when it goes, the whole line goes.
+std::vector<Case> LongLineCases() {
+    const std::string menu = "[menu]\n\tA\tAlpha\n\tB\tBeta\n\tC\tGamma\n[file=X]\n";
+    const std::string menuAfter = "[menu]\n\tA\tAlpha\n\tC\tGamma\n[file=X]\n";
+    auto beta = [&](const std::string &name, const std::string &lines, const std::string &after) {
+        return Case{.name = name,
+                    .before = {{"bootmix.cfg", Dos(menu + lines)}},
+                    .args = {"Beta"},
+                    .output = kBanner + Deleted("Beta"),
+                    .after = Files{{"bootmix.cfg", Dos(menuAfter + after)}}};
+    };
+    // A menu line whose second piece reads as a menu record of its own.
+    const std::string longMenu = "[menu]\n\tA\tAlpha\n" + Piece("\tB\tBeta", ' ') + "  Z Zeta\n\tC\tGamma\n";
+    const std::string zetaLines = "[file=X]\nB|Z x\nZ y\nA w\n";
+    const std::string twoBetas = "[menu]\n\tA\tAlpha\n\tB\tBeta 1\n\tC\tBeta 2\n[file=X]\n";
+    return {
+        beta("FirstPieceEmptiedDropsTheWholeLine", Piece("B ", 'x') + " A|C tail\nC|B next\n", "C   next\n"),
+        beta("ContinuationLikeAnEntryIsNotEdited", Piece("A|B ", 'x') + " -B tail\nC|B next\n",
+             Piece("A   ", 'x') + " -B tail\nC   next\n"),
+        beta("ContinuationOfAnUntouchedLineStays", Piece("A|C ", 'x') + " B tail\nA next\n",
+             Piece("A|C ", 'x') + " B tail\nA next\n"),
+        beta("ThreePiecesDroppedTogether", Piece("-B ", 'y') + Piece(" C ", 'z') + " A end\nA next\n", "A next\n"),
+        beta("LineOf255CharactersAndItsLineFeed", Piece("  b ", 'x') + "\nA next\n", "A next\n"),
+        {.name = "MenuLineOnAFirstPieceGoesWhole",
+         .before = {{"bootmix.cfg", Dos(longMenu + zetaLines)}},
+         .args = {"Beta"},
+         .output = kBanner + Deleted("Beta"),
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tC\tGamma\n[file=X]\nZ   x\nZ y\nA w\n")}}},
+        {.name = "MenuRecordOnAContinuationIsNotEmptied",
+         .before = {{"bootmix.cfg", Dos(longMenu + zetaLines)}},
+         .args = {"Zeta"},
+         .output = kBanner + Deleted("Zeta"),
+         .after = Files{{"bootmix.cfg", Dos(longMenu + "[file=X]\nB   x\nA w\n")}}},
+        // The second deletion meets a continuation whose first piece the
+        // first deletion dropped, and a first piece it edited.
+        {.name = "TwoDeletionsJudgeTheFileAsRead",
+         .before = {{"bootmix.cfg",
+                     Dos(twoBetas + Piece("B ", 'x') + " C|A tail\n" + Piece("B|C|A ", 'x') + " B C tail\nC|A last\n")}},
+         .args = {"Beta"},
+         .input = "y\ny\n",
+         .output = kBanner + Ask("Beta 1") + Deleted("Beta 1") + Ask("Beta 2") + Deleted("Beta 2"),
+         .after = Files{{"bootmix.cfg",
+                         Dos("[menu]\n\tA\tAlpha\n[file=X]\n" + Piece("A     ", 'x') + " B C tail\nA   last\n")}}},
+    };
+}
+INSTANTIATE_TEST_SUITE_P(LongLine, UnmixRun, testing::ValuesIn(LongLineCases()), CaseName);
+
+// Makes a file, and if asked its directory, unwritable for as long as the
+// object lives: immutable when the tests may do so, else read-only, which
+// holds only for a directory when the tests run without privileges.
+struct Locked {
+    std::vector<std::string> paths;
+    bool immutable = geteuid() == 0, ok = true;
+    Locked(const std::string &file, const std::string &dir, bool withDir) : paths{file} {
+        if (withDir) paths.push_back(dir);
+        if (!immutable && !withDir) ok = false;
+        for (const std::string &path : paths)
+            ok = ok && (immutable ? SetImmutable(path, true) : chmod(path.c_str(), 0555) == 0);
+    }
+    ~Locked() {
+        for (const std::string &path : paths)
+            if (immutable)
+                SetImmutable(path, false);
+            else
+                chmod(path.c_str(), 0755);
+    }
+    static bool SetImmutable(const std::string &path, bool on) {
+        int fd = open(path.c_str(), O_RDONLY);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        close(fd);
+        return done;
+    }
+};
+
+// A file that can be read but not written: the deletion is made in memory,
+// the save fails, and the file and its directory stay as they were, with no
+// new file left behind.
+TEST(UnmixWrite, FileThatCannotBeWrittenStaysAsItWas) {
+    for (bool withDir : {true, false}) {
+        SCOPED_TRACE(withDir ? "directory locked as well" : "only the file locked");
+        harness::ScratchDir dir;
+        harness::WriteBytes(dir / "bootmix.cfg", kThree);
+        harness::Outcome outcome;
+        {
+            Locked locked(dir / "bootmix.cfg", dir.path, withDir);
+            if (!locked.ok) {
+                std::cout << "cannot lock the file here; skipped\n";
+                continue;
+            }
+            outcome = harness::Run({UNMIX, "Beta"}, "", dir.path, {});
+        }
+        // With the directory locked the new file cannot be made; with the
+        // file alone locked it cannot replace the old one.
+        EXPECT_EQ(outcome.output, kBanner + Deleted("Beta") + "Couldn't " + (withDir ? "create" : "write") +
+                                      " configuration file 'bootmix.cfg'\n");
+        EXPECT_EQ(outcome.errors, "");
+        EXPECT_EQ(outcome.exitCode, 1);
+        ExpectFiles(dir, {{"bootmix.cfg", kThree}});
+    }
+}
+
+// Real start-up files, byte for byte.
+std::string Corpus(const std::string &name) { return harness::ReadBytes(std::string(CORPUS_DIR) + "/" + name); }
+
+// The lines of a DOS text file as the lines of a file section: comment and
+// blank lines stay as they are, every other line gets one of the
+// expressions in turn in front of it.
+std::string Tagged(const std::string &bytes, const std::vector<std::string> &expressions) {
+    std::string tagged;
+    std::size_t next = 0, at = 0;
+    while (at < bytes.size()) {
+        std::size_t end = bytes.find('\n', at);
+        end = end == std::string::npos ? bytes.size() : end + 1;
+        std::string line = bytes.substr(at, end - at);
+        at = end;
+        std::size_t first = line.find_first_not_of(" \t\r\n");
+        if (first == std::string::npos || line[first] == ';')
+            tagged += line;
+        else
+            tagged += "\t" + expressions[next++ % expressions.size()] + "\t" + line;
+    }
+    return tagged;
+}
+
+// Enmix adds a configuration and Unmix deletes it again: the file is what
+// it was, byte for byte.
+TEST(UnmixRoundTrip, DeletesWhatEnmixAdded) {
+    const std::string original =
+        Dos("; Boot configurations of the office machines\n"
+            "[menu]\n"
+            "\tA\tSvarDOS\n"
+            "\tb\tMS-DOS 6.22\n"
+            "; more to come\n"
+            "\n"
+            "[file=C:\\CONFIG.SYS]\n") +
+        Tagged(Corpus("svardos-config.sys"), {"A", "a|B", "(A)"}) +
+        Tagged(Corpus("msdos622-menu-config.sys"), {"B", "-A", "A&-B", "B-A"}) +
+        Dos("[SCROLL=2]\n\tA|B\tFCBS=4,0\n"
+            "[file=C:\\AUTOEXEC.BAT]\n") +
+        Tagged(Corpus("svardos-autoexec.bat"), {"A", "-B"}) +
+        Tagged(Corpus("msdos622-menu-autoexec.bat"), {"b", "(A|B)&B"}) + Dos("; end of the file\n");
+    struct Trip {
+        std::string what, name;
+        std::string cfg;  // where the configuration file is
+        std::vector<std::string> environment, args;
+        std::string input;
+    };
+    const Trip trips[] = {
+        {"both sections", "Gamma", "bootmix.cfg", {}, {"C:\\CONFIG.SYS=new.sys", "C:\\AUTOEXEC.BAT=new.bat"}, ""},
+        {"a name whose letter is taken", "Alpha", "office.cfg", {"CFGFILE=office.cfg"},
+         {"C:\\AUTOEXEC.BAT=new.bat"}, ""},
+        {"sections in another case and by base name", "Plain DOS", "elsewhere/bootmix.cfg",
+         {"PATH={dir}/elsewhere/"}, {"c:\\config.sys=new.sys", "AUTOEXEC.BAT=old.bat", "C:\\CONFIG.SYS=old.sys"},
+         "y\n"},
+    };
+    for (const Trip &trip : trips) {
+        SCOPED_TRACE(trip.what);
+        harness::ScratchDir dir;
+        const std::string &cfg = trip.cfg;
+        const Files files = {{cfg, original},
+                             {"new.sys", Corpus("msdos622-menu-config.sys")},
+                             {"new.bat", Corpus("msdos622-menu-autoexec.bat")},
+                             {"old.sys", Corpus("svardos-config.sys")},
+                             {"old.bat", Corpus("svardos-autoexec.bat")}};
+        for (const File &file : files) Make(dir, file);
+        std::vector<std::string> enmixArgs = {"-Q", trip.name};
+        enmixArgs.insert(enmixArgs.end(), trip.args.begin(), trip.args.end());
+        harness::Outcome added = RunIn(dir, ENMIX, enmixArgs, trip.input, trip.environment);
+        ASSERT_EQ(added.exitCode, 0) << added.output;
+        ASSERT_NE(harness::ReadBytes(dir / cfg), original);
+
+        harness::Outcome removed = RunIn(dir, UNMIX, {trip.name}, "", trip.environment);
+        EXPECT_EQ(removed.output, kBanner + Deleted(trip.name));
+        EXPECT_EQ(removed.errors, "");
+        EXPECT_EQ(removed.exitCode, 0);
+        ExpectFiles(dir, files);
+    }
+}
+
+// On a terminal, what the program prints shows every line feed as CR LF.
+std::string OnTerminal(const std::string &text) { return Dos(text); }
+
+TEST(UnmixOnATerminal, WarningsPromptReadsOneKeyWithoutEcho) {
+    struct Key {
+        std::string what, bytes;
+        bool goesOn;
+    };
+    const Key keys[] = {
+        {"plain key", "x", true},
+        {"ESC alone", "\x1b", false},
+        {"function key F1", "\x1bOP", true},
+    };
+    const std::string warned = Dos("stray line\n[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=X]\n\tA|B\tx\n");
+    for (const Key &key : keys) {
+        SCOPED_TRACE(key.what);
+        harness::ScratchDir dir;
+        harness::WriteBytes(dir / "bootmix.cfg", warned);
+        harness::Terminal terminal({UNMIX, "Beta"}, dir.path);
+        struct termios before = terminal.Mode();
+        ASSERT_NE(before.c_lflag & ECHO, 0u);
+        EXPECT_EQ(terminal.ReadUntil(OnTerminal(kPrompt)), OnTerminal(kBanner + Unrecognized(1, "bootmix.cfg")));
+        terminal.WaitForKeyMode();
+        terminal.Type(key.bytes);
+        EXPECT_EQ(terminal.ReadRest(), OnTerminal(key.goesOn ? Deleted("Beta") : kNotChanged));
+        int status = terminal.Wait();
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), key.goesOn ? 0 : 1);
+        EXPECT_TRUE(harness::SameMode(terminal.Mode(), before));
+        EXPECT_EQ(harness::ReadBytes(dir / "bootmix.cfg"),
+                  key.goesOn ? Dos("stray line\n[menu]\n\tA\tAlpha\n[file=X]\n\tA  \tx\n") : warned);
+    }
+}
+
+TEST(UnmixOnATerminal, QuestionShowsBeforeTheAnswerIsRead) {
+    harness::ScratchDir dir;
+    harness::WriteBytes(dir / "bootmix.cfg", kDos);
+    harness::Terminal terminal({UNMIX, "dos"}, dir.path);
+    EXPECT_EQ(terminal.ReadUntil(Ask("DOS 6")), OnTerminal(kBanner));
+    terminal.Type("y\r");
+    EXPECT_EQ(terminal.ReadUntil(Ask("dosshell")), OnTerminal("y\n" + Deleted("DOS 6")));  // with the echo
+    terminal.Type("n\r");
+    EXPECT_EQ(terminal.ReadRest(), "n\r\n");
+    int status = terminal.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(harness::ReadBytes(dir / "bootmix.cfg"), DosWithout("D"));
+}
+
+}  // namespace
