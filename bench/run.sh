@@ -1,0 +1,123 @@
+#!/bin/sh
+# Times whole runs of Enmix and Unmix on large configuration files against
+# copying the same file, and prints a table of medians.
+#
+#   sh bench/run.sh [LINES ...]       default: 10000 100000 1000000
+#
+# Needs the default build (cmake --preset default && cmake --build --preset
+# default). For each size it generates a file (bench_gencfg), checks once
+# that adding a configuration and deleting it again gives the file back, and
+# then times RUNS rounds (default 5) of four commands, one after another in
+# each round:
+#   cp          copy the file (the floor: both tools read and write all of it)
+#   dd fsync    copy it and sync the copy to disk, as the tools' save does
+#   Enmix -Q    add a configuration, merging a 1,000-line line file into an
+#               existing section
+#   Unmix       delete a configuration whose ID stands in a third of the lines
+# Every tool run works on a fresh copy of the file. The work files live in
+# BENCH_DIR (default build/bench-work), on the disk the build is on.
+set -eu
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+work=${BENCH_DIR:-$build/bench-work}
+runs=${RUNS:-5}
+[ $# -gt 0 ] || set -- 10000 100000 1000000
+
+gencfg=$build/bench/bench_gencfg
+runner=$build/bench/bench_runner
+enmix=$build/add-tool/Enmix
+unmix=$build/delete-tool/Unmix
+for program in "$gencfg" "$runner" "$enmix" "$unmix"; do
+  if [ ! -x "$program" ]; then
+    echo "bench/run.sh: $program is missing; build first: cmake --preset default && cmake --build --preset default" >&2
+    exit 1
+  fi
+done
+
+mkdir -p "$work"
+results=$work/results
+: >"$results"
+"$gencfg" lines 1000 "$work/lines.txt"
+
+# Times one command; appends "lines command seconds kilobytes" to the results.
+measure() {
+  lines=$1 label=$2
+  shift 2
+  sync
+  set -- $("$runner" "$@")
+  echo "$lines $label $1 $2" >>"$results"
+}
+
+for lines in "$@"; do
+  source=$work/config-$lines.cfg
+  copy=$work/copy.cfg
+  "$gencfg" config "$lines" "$source"
+
+  # Adding a configuration and deleting it again gives the same bytes.
+  cp "$source" "$copy"
+  "$enmix" -Q "-C$copy" Xenix 'C:\CONFIG.SYS='"$work/lines.txt" </dev/null >/dev/null
+  "$unmix" "-C$copy" Xenix </dev/null >/dev/null
+  if ! cmp -s "$source" "$copy"; then
+    echo "bench/run.sh: adding and deleting Xenix changed the file of $lines lines" >&2
+    exit 1
+  fi
+
+  round=1
+  while [ "$round" -le "$runs" ]; do
+    rm -f "$copy"
+    measure "$lines" cp cp "$source" "$copy"
+    rm -f "$copy"
+    measure "$lines" dd-fsync dd "if=$source" "of=$copy" bs=1M conv=fsync status=none
+    cp "$source" "$copy"
+    measure "$lines" Enmix-Q "$enmix" -Q "-C$copy" Xenix 'C:\CONFIG.SYS='"$work/lines.txt"
+    cp "$source" "$copy"
+    measure "$lines" Unmix "$unmix" "-C$copy" "Plain DOS"
+    round=$((round + 1))
+  done
+  echo "$lines size $(wc -c <"$source")" >>"$results"
+done
+rm -f "$work/copy.cfg"
+
+awk -v runs="$runs" '
+  function median(key,   n, i, j, v, t) {
+    n = split(times[key], v, " ")
+    for (i = 2; i <= n; i++)
+      for (j = i; j > 1 && v[j - 1] + 0 > v[j] + 0; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+    return v[int((n + 1) / 2)]
+  }
+  $2 == "size" { size[$1] = $3; if (!($1 in seen)) { order[++count] = $1; seen[$1] = 1 }; next }
+  {
+    key = $1 " " $2
+    times[key] = times[key] " " $3
+    if ($4 + 0 > peak[key] + 0) peak[key] = $4
+  }
+  END {
+    printf "Median of %d runs; peak memory is the largest of the runs.\n\n", runs
+    printf "%9s %8s  %-9s %9s %7s %10s %9s %9s %7s\n", "lines", "file MB", "command", "median s", "x cp", "x dd-fsync", "us/line", "peak MB", "x file"
+    split("cp dd-fsync Enmix-Q Unmix", commands, " ")
+    for (i = 1; i <= count; i++) {
+      lines = order[i]
+      cp = median(lines " cp"); dd = median(lines " dd-fsync")
+      for (c = 1; c <= 4; c++) {
+        key = lines " " commands[c]
+        m = median(key)
+        med[key] = m
+        printf "%9d %8.1f  %-9s %9.4f %7.2f %10.2f %9.3f %9.1f %7.2f\n", lines, size[lines] / 1e6, commands[c], m, m / cp, m / dd,
+               m / lines * 1e6, peak[key] / 1024, peak[key] * 1024 / size[lines]
+      }
+    }
+    if (!(("1000000 cp") in med) || !(("100000 cp") in med)) exit
+    printf "\nTargets (1,000,000 lines):\n"
+    for (c = 3; c <= 4; c++) {
+      name = commands[c]
+      big = med["1000000 " name]; small = med["100000 " name]
+      ratio = big / med["1000000 cp"]
+      printf "  %-8s %5.2f x cp (at most 5: %s), %5.2f x dd-fsync", name, ratio, ratio <= 5 ? "met" : "NOT met", big / med["1000000 dd-fsync"]
+      growth = (big / 1000000) / (small / 100000)
+      printf "; time per line %.2f x that at 100,000 (at most 1.2: %s)", growth, growth <= 1.2 ? "met" : "NOT met"
+      mem = peak["1000000 " name] * 1024 / size[1000000]
+      printf "; peak %.2f x file (at most 6: %s)\n", mem, mem <= 6 ? "met" : "NOT met"
+    }
+  }
+' "$results"
