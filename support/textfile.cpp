@@ -49,9 +49,44 @@ void FlushBuffer(TextFile *file) {
     file->end = 0;
 }
 
-void PutByte(unsigned char c, TextFile *file) {
-    if (file->end == sizeof file->buffer) FlushBuffer(file);
-    file->buffer[file->end++] = c;
+// Copies bytes into the write buffer, writing it out whenever it fills.
+void PutBytes(const char *bytes, std::size_t count, TextFile *file) {
+    while (count > 0) {
+        if (file->end == sizeof file->buffer) FlushBuffer(file);
+        std::size_t room = sizeof file->buffer - file->end;
+        std::size_t part = count < room ? count : room;
+        std::memcpy(file->buffer + file->end, bytes, part);
+        file->end += part;
+        bytes += part;
+        count -= part;
+    }
+}
+
+// The bytes that text mode reads differently from the others: the CR of a
+// line end, the LF, the end-of-file mark, and the NUL that is reported.
+constexpr bool IsSpecialByte(unsigned char c) { return c == '\r' || c == '\n' || c == DosEndMark || c == '\0'; }
+
+struct SpecialByteTable {
+    bool special[256];
+};
+
+constexpr SpecialByteTable MakeSpecialByteTable() {
+    SpecialByteTable table{};
+    for (int c = 0; c < 256; ++c) table.special[c] = IsSpecialByte(static_cast<unsigned char>(c));
+    return table;
+}
+
+constexpr SpecialByteTable SpecialBytes = MakeSpecialByteTable();
+
+// The number of bytes at the read position, at most limit, before the first
+// special byte or the end of what the buffer holds.
+std::size_t OrdinaryRun(const TextFile *file, std::size_t limit) {
+    const unsigned char *bytes = file->buffer + file->start;
+    std::size_t available = file->end - file->start;
+    if (limit > available) limit = available;
+    std::size_t run = 0;
+    while (run < limit && !SpecialBytes.special[bytes[run]]) ++run;
+    return run;
 }
 
 // A heap text of the first length characters of head followed by tail.
@@ -125,9 +160,16 @@ int TextOpen(TextFile *file, const char *path) {
 }
 
 char *TextGets(char *buffer, int size, TextFile *file) {
-    int count = 0;
+    std::size_t count = 0;
+    std::size_t room = size > 0 ? static_cast<std::size_t>(size - 1) : 0;
     file->nulRead = false;
-    while (count < size - 1 && FillBuffer(file)) {
+    while (count < room && FillBuffer(file)) {
+        // Ordinary bytes are copied as they stand, a run at a time.
+        std::size_t run = OrdinaryRun(file, room - count);
+        std::memcpy(buffer + count, file->buffer + file->start, run);
+        count += run;
+        file->start += run;
+        if (count == room || file->start == file->end) continue;
         unsigned char c = file->buffer[file->start++];
         if (c == '\r' && FillBuffer(file) && file->buffer[file->start] == '\n') {
             ++file->start;
@@ -160,9 +202,15 @@ int TextCreate(TextFile *file, const char *path) {
 }
 
 void TextPuts(const char *text, TextFile *file) {
-    for (const char *c = text; *c != '\0'; ++c) {
-        if (*c == '\n') PutByte('\r', file);
-        PutByte(static_cast<unsigned char>(*c), file);
+    for (;;) {
+        const char *lineFeed = std::strchr(text, '\n');
+        if (lineFeed == nullptr) {
+            PutBytes(text, std::strlen(text), file);
+            return;
+        }
+        PutBytes(text, static_cast<std::size_t>(lineFeed - text), file);
+        PutBytes("\r\n", 2, file);
+        text = lineFeed + 1;
     }
 }
 
