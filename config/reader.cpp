@@ -11,6 +11,11 @@ ConfigDocument Document;
 
 namespace {
 
+// Whether the piece read last ended its physical line, and whether the
+// line read last is a later piece of a longer physical line.
+bool PieceEnded = true;
+bool LineContinues = false;
+
 // Prints a warning about the line being read and counts it.
 [[gnu::format(printf, 2, 3)]] void Warn(const char *path, const char *format, ...) {
     std::printf("Warning: line %d, file %s: ", Document.lineNumber, path);
@@ -55,13 +60,6 @@ void CheckSectionToken(const char *path, const char *token) {
     if (status == FlagExpressionTooLarge) Warn(path, "Expression too large: %s\n", token);
 }
 
-// Whether a line node is a later piece of a longer physical line. The first
-// line of the file follows the head sentinel, which has no pred.
-bool ContinuesLine(const Node *line) {
-    const Node *before = line->pred;
-    return before->pred != nullptr && std::strchr(before->name, '\n') == nullptr;
-}
-
 // Adds an entry line to the current section; 1 when memory runs out.
 int AddEntry(const char *path, List *current, char *text) {
     char *blank = text;
@@ -82,7 +80,7 @@ int AddEntry(const char *path, List *current, char *text) {
     ListAddTail(current, entry);
     entry->token = strupr(token);
     entry->line = Document.currentLine;
-    entry->continued = ContinuesLine(entry->line);
+    entry->continued = LineContinues;
     if (current == Document.MenuList)
         CheckMenuToken(path, entry->token);
     else
@@ -101,12 +99,15 @@ char *ReadConfigLine(char *buffer, int size, TextFile *file, bool *failed) {
             *failed = true;
             return nullptr;
         }
-        Node *line = NodeCreate(sizeof(Node), buffer);
+        std::size_t length = std::strlen(buffer);
+        Node *line = NodeCreateWithText(buffer, length);
         if (line == nullptr) {
             std::printf("Error: Out of memory at line %5d: FileType '%s'\n", Document.lineNumber, buffer);
             *failed = true;
             return nullptr;
         }
+        LineContinues = !PieceEnded;
+        PieceEnded = length > 0 && buffer[length - 1] == '\n';
         Document.currentLine = line;
         ListAddTail(&Document.LineList, line);
         char *text = TrimLine(buffer);
@@ -123,6 +124,7 @@ char *ReadConfigLine(char *buffer, int size, TextFile *file, bool *failed) {
 int ReadConfigFile(const char *path) {
     Document.MenuList = Document.SectionList = nullptr;
     Document.lineNumber = Document.warningCount = 0;
+    PieceEnded = true;
     TextFile file;
     if (TextOpen(&file, path) != 0) {
         std::printf("Couldn't open configuration file '%s'\n", path);

@@ -5,6 +5,15 @@
 
 #include "support/dosstr.h"
 
+namespace {
+
+// Where NodeCreateWithText keeps a node's text. No heap text of its own can
+// start there, right behind a block: the allocator keeps its bookkeeping in
+// front of every block.
+const char *OwnBlockText(const Node *node) { return reinterpret_cast<const char *>(node + 1); }
+
+}  // namespace
+
 void ListInit(List *list) {
     list->head = ListTailNode(list);
     list->tail = nullptr;
@@ -81,6 +90,16 @@ Node *NodeCreate(std::size_t size, const char *name) {
     return node;
 }
 
+Node *NodeCreateWithText(const char *text, std::size_t length) {
+    auto *node = static_cast<Node *>(std::malloc(sizeof(Node) + length + 1));
+    if (node == nullptr) return nullptr;
+    node->succ = node->pred = nullptr;
+    node->name = reinterpret_cast<char *>(node + 1);
+    std::memcpy(node->name, text, length);
+    node->name[length] = '\0';
+    return node;
+}
+
 Node *NodeFree(Node *node) {
     if (node != nullptr) {
         NodeFreeName(node);
@@ -99,8 +118,9 @@ char *NodeSetName(Node *node, const char *text) {
     return copy;
 }
 
+// A text in the node's own block goes with the node.
 void NodeFreeName(Node *node) {
-    if (node->name != nullptr) std::free(node->name);
+    if (node->name != nullptr && node->name != OwnBlockText(node)) std::free(node->name);
 }
 
 void FreeMem(void *memory) { std::free(memory); }

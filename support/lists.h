@@ -54,6 +54,13 @@ Node *ListFindName(Node *start, const char *name, int ignoreCase);
 // Allocates a zero-filled record of the given size and gives it a heap copy
 // of name when one is given. Null when memory runs out.
 Node *NodeCreate(std::size_t size, const char *name);
+
+// Allocates a plain, unlinked Node with a copy of the first length
+// characters of text, kept in the node's own block behind it: one
+// allocation in place of two, for the many line nodes of a large file.
+// NodeFreeName and NodeFree know such a text; a name given later with
+// NodeSetName is a heap text of its own. Null when memory runs out.
+Node *NodeCreateWithText(const char *text, std::size_t length);
 Node *NodeFree(Node *node);
 char *NodeSetName(Node *node, const char *text);
 void NodeFreeName(Node *node);

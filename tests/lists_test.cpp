@@ -142,4 +142,28 @@ TEST(Lists, NodesAndNames) {
     FreeMem(nullptr);
 }
 
+// A text kept in the node's own block is released, renamed and freed like
+// any other name, and the node is linked like any other.
+TEST(Lists, NodesWithTheirTextInTheirBlock) {
+    const char line[] = "A|B\tFILES=30\n";
+    Node *kept = NodeCreateWithText(line, 3);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_STREQ(kept->name, "A|B");
+    EXPECT_EQ(kept->succ, nullptr);
+    EXPECT_EQ(kept->pred, nullptr);
+    EXPECT_EQ(NodeFree(kept), nullptr);
+
+    Node *renamed = NodeCreateWithText(line, sizeof line - 1);
+    ASSERT_NE(renamed, nullptr);
+    EXPECT_STREQ(renamed->name, line);
+    NodeFreeName(renamed);
+    EXPECT_STREQ(NodeSetName(renamed, "\tC\tFILES=40\n"), "\tC\tFILES=40\n");
+    List *lines = ListCreate(nullptr);
+    ASSERT_NE(lines, nullptr);
+    ListAddTail(lines, renamed);
+    ListAddTail(lines, NodeCreateWithText("", 0));
+    EXPECT_STREQ(lines->tailPred->name, "");
+    EXPECT_EQ(ListFree(lines), nullptr);
+}
+
 }  // namespace
