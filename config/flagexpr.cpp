@@ -1,7 +1,5 @@
 #include "config/flagexpr.h"
 
-#include <cstring>
-
 #include "support/dosstr.h"
 
 namespace {
@@ -11,9 +9,21 @@ constexpr int StackSize = 10;
 // The operators and their priorities, by position: an operator on the stack
 // is applied before an incoming one when its in-stack priority is greater
 // than the incoming priority.
-constexpr char Operators[] = "()|&-";
 constexpr int InStackPriority[] = {0, 0, 2, 4, 5};
 constexpr int IncomingPriority[] = {7, 0, 1, 3, 5};
+constexpr int NoOperator = -1;
+
+// The position of an operator in "()|&-", or NoOperator.
+int OperatorIndex(char c) {
+    switch (c) {
+    case '(': return 0;
+    case ')': return 1;
+    case '|': return 2;
+    case '&': return 3;
+    case '-': return 4;
+    default: return NoOperator;
+    }
+}
 
 struct Checker {
     char operators[StackSize];
@@ -56,8 +66,7 @@ bool ApplyTopOperator(Checker *checker) {
 
 // Handles an incoming operator; gives the status that ends the check, or
 // FlagExpressionOk to go on.
-std::int16_t TakeOperator(Checker *checker, char op, bool *afterOperand) {
-    auto index = static_cast<std::size_t>(std::strchr(Operators, op) - Operators);
+std::int16_t TakeOperator(Checker *checker, char op, int index, bool *afterOperand) {
     while (checker->operatorCount > 0 && checker->priorities[checker->operatorCount - 1] > IncomingPriority[index])
         if (!ApplyTopOperator(checker)) return FlagExpressionBad;
     if (op == ')') {
@@ -92,7 +101,8 @@ std::int16_t CheckFlagExpression(const char *expression, std::int16_t *status) {
             advance = false;
         }
         afterOperand = false;
-        if (std::strchr(Operators, token) == nullptr) {
+        int index = OperatorIndex(token);
+        if (index == NoOperator) {
             if (!IsLetterOrDigit(static_cast<unsigned char>(token))) return 0;
             // The tools check only the form of an expression: no
             // configuration is selected, so every ID is false.
@@ -101,7 +111,7 @@ std::int16_t CheckFlagExpression(const char *expression, std::int16_t *status) {
                 return 0;
             }
             afterOperand = true;
-        } else if (std::int16_t outcome = TakeOperator(&checker, token, &afterOperand); outcome != FlagExpressionOk) {
+        } else if (std::int16_t outcome = TakeOperator(&checker, token, index, &afterOperand); outcome != FlagExpressionOk) {
             *status = outcome;
             return 0;
         }
