@@ -62,30 +62,21 @@ void PutBytes(const char *bytes, std::size_t count, TextFile *file) {
     }
 }
 
-// The bytes that text mode reads differently from the others: the CR of a
-// line end, the LF, the end-of-file mark, and the NUL that is reported.
-constexpr bool IsSpecialByte(unsigned char c) { return c == '\r' || c == '\n' || c == DosEndMark || c == '\0'; }
+// The number of bytes at the read position, at most limit, before the end
+// of what the buffer holds or the first byte that text mode reads
+// differently: the CR of a line end, the LF, the end-of-file mark, and the
+// NUL that is reported. The CR comes first, since in a DOS file it stands
+// right before the LF, and each search after it covers only the bytes
+// before what was found.
+constexpr unsigned char SpecialBytes[] = {'\r', '\n', DosEndMark, '\0'};
 
-struct SpecialByteTable {
-    bool special[256];
-};
-
-constexpr SpecialByteTable MakeSpecialByteTable() {
-    SpecialByteTable table{};
-    for (int c = 0; c < 256; ++c) table.special[c] = IsSpecialByte(static_cast<unsigned char>(c));
-    return table;
-}
-
-constexpr SpecialByteTable SpecialBytes = MakeSpecialByteTable();
-
-// The number of bytes at the read position, at most limit, before the first
-// special byte or the end of what the buffer holds.
 std::size_t OrdinaryRun(const TextFile *file, std::size_t limit) {
     const unsigned char *bytes = file->buffer + file->start;
-    std::size_t available = file->end - file->start;
-    if (limit > available) limit = available;
-    std::size_t run = 0;
-    while (run < limit && !SpecialBytes.special[bytes[run]]) ++run;
+    std::size_t run = file->end - file->start;
+    if (run > limit) run = limit;
+    for (unsigned char special : SpecialBytes)
+        if (const void *found = std::memchr(bytes, special, run))
+            run = static_cast<std::size_t>(static_cast<const unsigned char *>(found) - bytes);
     return run;
 }
 
