@@ -108,6 +108,10 @@ awk -v runs="$runs" '
       }
     }
     if (!(("1000000 cp") in med) || !(("100000 cp") in med)) exit
+    printf "\nThe tools sync the new file before it replaces the old one, so that a crash\n"
+    printf "never leaves a half-written file; syncing a copy of the 1,000,000-line file\n"
+    printf "costs %.4f s (dd-fsync less cp), %.2f x cp on its own.\n", med["1000000 dd-fsync"] - med["1000000 cp"],
+           (med["1000000 dd-fsync"] - med["1000000 cp"]) / med["1000000 cp"]
     printf "\nTargets (1,000,000 lines):\n"
     for (c = 3; c <= 4; c++) {
       name = commands[c]
