@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "add-tool/arguments.h"
 #include "add-tool/menu.h"
 #include "add-tool/merge.h"
-#include "cmdline/argparse.h"
 #include "config/document.h"
 #include "config/toolflow.h"
 #include "support/dosstr.h"
@@ -16,24 +16,8 @@
 
 namespace {
 
+// The slots of the entries of EnmixArgs.
 enum EnmixSlot { SlotName, SlotConfigFile, SlotQuiet, SlotHelp, SlotFileList };
-
-constexpr ArgTemplate EnmixArgs[] = {
-    {ARG_STRING | ARG_REQUIRED, "CFG", ""},
-    {ARG_SWITCH | ARG_ATTACHED, "C",
-     "   -C<CFG File>            If not specified then uses ENVIRONMENT\n"
-     "                           var 'CFGFILE'. If not set then uses default\n"
-     "                           CFG file name 'BOOTMIX.CFG'.\n"},
-    {ARG_SWITCH | ARG_BOOL, "Q", "   -Q                      Quiet. Suppress progress messages.\n"},
-    {ARG_BOOL, "?", "    ?                      Help. Prints this help message.\n"},
-    {ARG_MULTI | ARG_STRING, "",
-     "    file_section=new_file  You may list more than one.\n\nEnmix is a utility within the Bootmix system.\n"},
-    {0, nullptr, nullptr},
-};
-
-constexpr char Usage[] =
-    "Usage: Enmix [options] \"Configuration Name to Add\" file_section=new_file\n"
-    "Options summary (see BOOTMIX.DOC for complete documentation):\n";
 
 // Refuses a name that would not read back as written; 1 when it is fine.
 int CheckConfigName(const char *name) {
@@ -92,7 +76,7 @@ int MergeFileList(char **list, char id) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    ArgResults args = StartRun("Enmix", argc, argv, EnmixArgs, Usage, SlotHelp);
+    ArgResults args = StartRun("Enmix", argc, argv, EnmixArgs, EnmixUsage, SlotHelp);
     if (args == nullptr) return 1;
     Verbose = ArgGiven(args, SlotQuiet) ? 0 : 1;
     const char *name = args[SlotName].text;

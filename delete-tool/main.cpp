@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cmdline/argparse.h"
 #include "config/document.h"
 #include "config/toolflow.h"
+#include "delete-tool/arguments.h"
 #include "delete-tool/removal.h"
 #include "support/console.h"
 #include "support/dosstr.h"
@@ -12,21 +12,8 @@
 
 namespace {
 
+// The slots of the entries of UnmixArgs.
 enum UnmixSlot { SlotName, SlotConfigFile, SlotHelp };
-
-constexpr ArgTemplate UnmixArgs[] = {
-    {ARG_STRING | ARG_REQUIRED, "CFG", ""},
-    {ARG_SWITCH | ARG_ATTACHED, "C",
-     "\t-C<CFG File>  If not specified then uses ENVIRONMENT\n"
-     "\t              var 'CFGFILE'. If not set then uses default\n"
-     "\t              CFG file name 'BOOTMIX.CFG'.\n"},
-    {ARG_BOOL, "?", "\t?             Help. Prints this help message.\n\nUnmix is a utility within the Bootmix system.\n"},
-    {0, nullptr, nullptr},
-};
-
-constexpr char Usage[] =
-    "Usage: Unmix [options] \"Configuration Name to Delete\"\n"
-    "Options summary (see BOOTMIX.DOC for complete documentation):\n";
 
 // Chooses and reads the file; 0 after printing why it cannot be used.
 int LoadDocument(const char **path, const char *option) {
@@ -72,7 +59,7 @@ int DeleteMatching(const char *name) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    ArgResults args = StartRun("Unmix", argc, argv, UnmixArgs, Usage, SlotHelp);
+    ArgResults args = StartRun("Unmix", argc, argv, UnmixArgs, UnmixUsage, SlotHelp);
     if (args == nullptr) return 1;
 
     const char *path;

@@ -52,12 +52,6 @@ bool Exists(const std::string &path) {
 
 namespace {
 
-void FreeEntries(List *entries) {
-    for (Node *node = entries->head; node->succ != nullptr; node = node->succ)
-        std::free(static_cast<ConfigType *>(node)->token);
-    ListFreeNodes(entries);
-}
-
 template <typename Call>
 Printed Catch(Call call) {
     testing::internal::CaptureStdout();
@@ -66,21 +60,6 @@ Printed Catch(Call call) {
 }
 
 }  // namespace
-
-void ResetDocument() {
-    if (Document.LineList.head != nullptr) ListFreeNodes(&Document.LineList);
-    if (Document.MenuList != nullptr) {
-        FreeEntries(Document.MenuList);
-        ListFree(Document.MenuList);
-    }
-    if (Document.SectionList != nullptr) {
-        for (Node *node = Document.SectionList->head; node->succ != nullptr; node = node->succ)
-            FreeEntries(&static_cast<FileType *>(node)->entries);
-        ListFree(Document.SectionList);
-    }
-    Document = ConfigDocument{};
-    ListInit(&Document.LineList);
-}
 
 Printed ReadDocument(const std::string &path) {
     return Catch([&] { return ReadConfigFile(path.c_str()); });

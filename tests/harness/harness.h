@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "harness/document.h"
+
 namespace harness {
 
 // A fresh directory under the system's temporary directory, removed with
@@ -22,10 +24,6 @@ struct ScratchDir {
 std::string ReadBytes(const std::string &path);
 void WriteBytes(const std::string &path, const std::string &bytes);
 bool Exists(const std::string &path);
-
-// Releases everything the reader made and leaves the document as at
-// program start, with an empty LineList.
-void ResetDocument();
 
 // What a call printed on standard output, and its result.
 struct Printed {
