@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdio>
 
 #include "config/document.h"
@@ -5,6 +6,9 @@
 int WriteConfigFile(const char *path) {
     TextFile file;
     if (TextCreate(&file, path) != 0) {
+        // Saying only that the file could not be made would send the user
+        // looking for a fault of the disk.
+        if (errno == ENOMEM) std::printf("Error, insufficent memory.\n");
         std::printf("Couldn't create configuration file '%s'\n", path);
         return 1;
     }

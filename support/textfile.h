@@ -45,7 +45,8 @@ int TextOpen(TextFile *file, const char *path);
 char *TextGets(char *buffer, int size, TextFile *file);
 
 // Starts the replacement of the file at path (a symbolic link is followed to
-// the file it names). 0 on success, 1 when the new file cannot be made.
+// the file it names). 0 on success, 1 when the new file cannot be made,
+// with errno set (ENOMEM when memory ran out).
 int TextCreate(TextFile *file, const char *path);
 
 // Writes a text, every LF as CR LF. Failures show in TextCommit.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "harness/harness.h"
+#include "harness/tooltexts.h"
 
 namespace {
 
@@ -268,26 +269,8 @@ TEST(HelpListing, IsTheSameForQuestionMarkAndDashDashHelp) {
 }
 
 TEST(HelpListing, EndsWithThePointerToBootmixDoc) {
-    EXPECT_EQ(HelpListing(ENMIX),
-              "Enmix(tm)  Version 01.500\n\n"
-              "Usage: Enmix [options] \"Configuration Name to Add\" file_section=new_file\n"
-              "Options summary (see BOOTMIX.DOC for complete documentation):\n"
-              "   -C<CFG File>            If not specified then uses ENVIRONMENT\n"
-              "                           var 'CFGFILE'. If not set then uses default\n"
-              "                           CFG file name 'BOOTMIX.CFG'.\n"
-              "   -Q                      Quiet. Suppress progress messages.\n"
-              "    ?                      Help. Prints this help message.\n"
-              "    file_section=new_file  You may list more than one.\n\n"
-              "Enmix is a utility within the Bootmix system.\n");
-    EXPECT_EQ(HelpListing(UNMIX),
-              "Unmix(tm)  Version 01.500\n\n"
-              "Usage: Unmix [options] \"Configuration Name to Delete\"\n"
-              "Options summary (see BOOTMIX.DOC for complete documentation):\n"
-              "\t-C<CFG File>  If not specified then uses ENVIRONMENT\n"
-              "\t              var 'CFGFILE'. If not set then uses default\n"
-              "\t              CFG file name 'BOOTMIX.CFG'.\n"
-              "\t?             Help. Prints this help message.\n\n"
-              "Unmix is a utility within the Bootmix system.\n");
+    EXPECT_EQ(HelpListing(ENMIX), harness::kEnmixBanner + harness::kEnmixHelp);
+    EXPECT_EQ(HelpListing(UNMIX), harness::kUnmixBanner + harness::kUnmixHelp);
 }
 
 // The options of a help listing: the first word of each line of the

@@ -11,6 +11,7 @@
 #include "harness/harness.h"
 #include "harness/scenario.h"
 #include "harness/terminal.h"
+#include "harness/tooltexts.h"
 
 namespace {
 
@@ -31,18 +32,8 @@ using harness::Unrecognized;
 using harness::Warning;
 
 // What Enmix prints.
-const std::string kBanner = "Enmix(tm)  Version 01.500\n\n";
-const std::string kHelp =
-    "Usage: Enmix [options] \"Configuration Name to Add\" file_section=new_file\n"
-    "Options summary (see BOOTMIX.DOC for complete documentation):\n"
-    "   -C<CFG File>            If not specified then uses ENVIRONMENT\n"
-    "                           var 'CFGFILE'. If not set then uses default\n"
-    "                           CFG file name 'BOOTMIX.CFG'.\n"
-    "   -Q                      Quiet. Suppress progress messages.\n"
-    "    ?                      Help. Prints this help message.\n"
-    "    file_section=new_file  You may list more than one.\n"
-    "\n"
-    "Enmix is a utility within the Bootmix system.\n";
+const std::string &kBanner = harness::kEnmixBanner;
+const std::string &kHelp = harness::kEnmixHelp;
 const std::string kNewMenu = "Creating new [menu] section.\n";
 
 std::string Reading(const std::string &path) { return "Reading configuration file '" + path + "'.\n"; }

@@ -19,6 +19,7 @@
 #include "harness/harness.h"
 #include "harness/scenario.h"
 #include "harness/terminal.h"
+#include "harness/tooltexts.h"
 
 namespace {
 
@@ -42,16 +43,8 @@ using harness::Warning;
 std::string Piece(const std::string &start, char fill) { return start + Repeat(255 - start.size(), fill); }
 
 // What Unmix prints.
-const std::string kBanner = "Unmix(tm)  Version 01.500\n\n";
-const std::string kHelp =
-    "Usage: Unmix [options] \"Configuration Name to Delete\"\n"
-    "Options summary (see BOOTMIX.DOC for complete documentation):\n"
-    "\t-C<CFG File>  If not specified then uses ENVIRONMENT\n"
-    "\t              var 'CFGFILE'. If not set then uses default\n"
-    "\t              CFG file name 'BOOTMIX.CFG'.\n"
-    "\t?             Help. Prints this help message.\n"
-    "\n"
-    "Unmix is a utility within the Bootmix system.\n";
+const std::string &kBanner = harness::kUnmixBanner;
+const std::string &kHelp = harness::kUnmixHelp;
 const std::string kNoMatch = "No matching configuration name. Configuration file not changed.\n";
 const std::string kNotFound = "Couldn't find configuration file 'bootmix.cfg'\n";
 

@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -79,13 +81,43 @@ std::vector<char *> Pointers(const std::vector<std::string> &texts) {
     return pointers;
 }
 
-// Feeds input to the child and collects its two outputs until both close.
-void Exchange(int in, int out, int err, const std::string &input, Outcome *outcome) {
+// Makes the child what the setup asks for, just before it starts the program.
+void PrepareChild(const Setup &setup) {
+    if (setup.fileSizeLimit >= 0) {
+        struct rlimit limit = {static_cast<rlim_t>(setup.fileSizeLimit), static_cast<rlim_t>(setup.fileSizeLimit)};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+    }
+    if (setup.ignoreFileSizeSignal) signal(SIGXFSZ, SIG_IGN);  // stays ignored across execve
+    if (setup.inputClosed) close(0);
+}
+
+// How long ppoll may wait before the child is to be killed: null for no
+// limit, zero once it is due (and then it has been killed).
+const struct timespec *UntilKill(pid_t child, std::chrono::steady_clock::time_point due, bool *killed,
+                                 struct timespec *wait) {
+    if (*killed) return nullptr;
+    auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(due - std::chrono::steady_clock::now()).count();
+    if (left <= 0) {
+        kill(child, SIGKILL);
+        *killed = true;
+        left = 0;
+    }
+    *wait = {static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
+    return wait;
+}
+
+// Feeds input to the child and collects its two outputs until both close;
+// kills the child when the setup asks for it.
+void Exchange(int in, int out, int err, const std::string &input, pid_t child, const Setup &setup,
+              Outcome *outcome) {
     std::size_t written = 0;
     if (input.empty()) close(in), in = -1;
+    bool killed = setup.killAfterMicroseconds < 0;
+    auto due = std::chrono::steady_clock::now() + std::chrono::microseconds(setup.killAfterMicroseconds);
     while (out >= 0 || err >= 0) {
         struct pollfd fds[3] = {{out, POLLIN, 0}, {err, POLLIN, 0}, {in, POLLOUT, 0}};
-        if (poll(fds, 3, -1) < 0) {
+        struct timespec wait;
+        if (ppoll(fds, 3, UntilKill(child, due, &killed, &wait), nullptr) < 0) {
             if (errno == EINTR) continue;
             ADD_FAILURE() << "poll failed";
             return;
@@ -113,7 +145,7 @@ void Exchange(int in, int out, int err, const std::string &input, Outcome *outco
 }  // namespace
 
 Outcome Run(const std::vector<std::string> &argv, const std::string &input, const std::string &workdir,
-            const std::vector<std::string> &environment) {
+            const std::vector<std::string> &environment, const Setup &setup) {
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "pipe failed";
@@ -126,6 +158,7 @@ Outcome Run(const std::vector<std::string> &argv, const std::string &input, cons
         dup2(out[1], 1);
         dup2(err[1], 2);
         if (!workdir.empty() && chdir(workdir.c_str()) != 0) _exit(127);
+        PrepareChild(setup);
         auto args = Pointers(argv);
         auto env = Pointers(environment);
         execve(args[0], args.data(), env.data());
@@ -136,7 +169,7 @@ Outcome Run(const std::vector<std::string> &argv, const std::string &input, cons
     close(err[1]);
     signal(SIGPIPE, SIG_IGN);
     Outcome outcome{-1, 0, "", ""};
-    Exchange(in[1], out[0], err[0], input, &outcome);
+    Exchange(in[1], out[0], err[0], input, child, setup, &outcome);
     int status = 0;
     waitpid(child, &status, 0);
     if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);

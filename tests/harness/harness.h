@@ -44,10 +44,19 @@ struct Outcome {
     std::string errors;  // standard error
 };
 
+// How a program is started beyond its arguments, input and environment.
+struct Setup {
+    long fileSizeLimit = -1;            // bytes a file may grow to; -1: no limit of its own
+    bool ignoreFileSizeSignal = false;  // then a write past the limit fails instead of killing
+    bool inputClosed = false;           // standard input is not open at all
+    long killAfterMicroseconds = -1;    // SIGKILL after this long; -1: never
+};
+
 // Runs a program with the given arguments (argv[0] is its path), standard
 // input, working directory (empty: this one) and environment (exactly
 // these NAME=VALUE entries), and waits for it to end.
 Outcome Run(const std::vector<std::string> &argv, const std::string &input = "",
-            const std::string &workdir = "", const std::vector<std::string> &environment = {});
+            const std::string &workdir = "", const std::vector<std::string> &environment = {},
+            const Setup &setup = {});
 
 }  // namespace harness

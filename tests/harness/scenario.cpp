@@ -79,16 +79,16 @@ void ExpectFiles(const ScratchDir &dir, const Files &expected) {
 }
 
 Outcome RunIn(const ScratchDir &dir, const char *program, const std::vector<std::string> &args,
-              const std::string &input, const std::vector<std::string> &environment) {
+              const std::string &input, const std::vector<std::string> &environment, const Setup &setup) {
     std::vector<std::string> argv = {program};
     for (const std::string &arg : args) argv.push_back(Expand(arg, dir.path));
-    return Run(argv, input, dir.path, Expanded(environment, dir.path));
+    return Run(argv, input, dir.path, Expanded(environment, dir.path), setup);
 }
 
 void RunCase(const char *program, const Case &c) {
     ScratchDir dir;
     for (const File &file : c.before) Make(dir, file);
-    Outcome outcome = RunIn(dir, program, c.args, c.input, c.environment);
+    Outcome outcome = RunIn(dir, program, c.args, c.input, c.environment, c.setup);
     EXPECT_EQ(outcome.output, Expand(c.output, dir.path));
     EXPECT_EQ(outcome.errors, "");
     EXPECT_EQ(outcome.signal, 0);

@@ -31,6 +31,7 @@ struct Case {
     std::vector<std::string> environment{};
     std::vector<std::string> args{};  // after the program name
     std::string input{};              // standard input, then its end
+    Setup setup{};
     std::string output{};
     int exitCode = 0;
     std::optional<Files> after{};  // every file afterwards; none: exactly the files before
@@ -56,7 +57,7 @@ void ExpectFiles(const ScratchDir &dir, const Files &expected);
 
 // Runs the program in the scratch directory, "{dir}" expanded.
 Outcome RunIn(const ScratchDir &dir, const char *program, const std::vector<std::string> &args,
-              const std::string &input, const std::vector<std::string> &environment);
+              const std::string &input, const std::vector<std::string> &environment, const Setup &setup = {});
 
 // Makes the files before, runs the program and checks every outcome.
 void RunCase(const char *program, const Case &c);

@@ -1,0 +1,235 @@
+// Allocation failure at every point of a run. The test builds of the tools
+// fail their n-th allocation (tests/faults/failing_alloc.cpp); each tool runs
+// a realistic case once for every n from 1 until a run no longer reaches
+// the failure. A run that reaches it must print exactly what the good run
+// prints up to that point and then the out-of-memory message of that point,
+// end with exit code 1 and not by a signal, put nothing on standard error
+// but the report of the failure (so no sanitizer report, leaks included),
+// and leave every file as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "harness/harness.h"
+#include "harness/scenario.h"
+#include "harness/tooltexts.h"
+
+namespace {
+
+using harness::Dos;
+using harness::Expand;
+using harness::Failure;
+using harness::Files;
+using harness::kEnmixBanner;
+using harness::kEnmixHelp;
+using harness::kPrompt;
+using harness::kUnmixBanner;
+using harness::kUnmixHelp;
+
+// A run and every outcome it may have when an allocation fails.
+struct Scenario {
+    const char *program;
+    Files before;
+    std::vector<std::string> environment;
+    std::vector<std::string> args;
+    std::string input;
+    std::string output;  // of the run in which no allocation fails
+    Files after;         // of that run
+    // Every output of a run that reaches the failure; each one must occur.
+    std::vector<std::string> failures;
+};
+
+// What the good run prints up to and including the first occurrence of mark.
+std::string Upto(const std::string &output, const std::string &mark) {
+    std::size_t at = output.find(mark);
+    EXPECT_NE(at, std::string::npos) << "'" << mark << "' is not in the output";
+    return output.substr(0, at == std::string::npos ? 0 : at + mark.size());
+}
+
+// The reader's messages when a line node, a section record or an entry
+// record cannot be made at a line, each followed by the tool's own.
+const std::string kNotRead = "Couldn't read configuration file.\n";
+std::string At(int line) {
+    std::string number = std::to_string(line);
+    return "Error: Out of memory at line " + std::string(5 - number.size(), ' ') + number + ": ";
+}
+std::string LineNode(int line, const std::string &text) { return At(line) + "FileType '" + text + "\n'\n" + kNotRead; }
+std::string SectionRecord(int line, const std::string &name) { return At(line) + "FileType '" + name + "'\n" + kNotRead; }
+std::string EntryRecord(int line) { return At(line) + "ConfigType\n" + kNotRead; }
+
+// The reader failing at each line of the file: first the line's node, then
+// the record that the line makes, if any. A failure after the warning of
+// its line's expression is printed after that warning.
+std::vector<std::string> ReaderFailures(const std::string &output, const std::string &reading,
+                                        const std::vector<std::string> &lines, int warnedLine,
+                                        const std::string &warning) {
+    std::vector<std::string> failures = {Upto(output, reading) + "Error, insufficent memory.\n" + kNotRead};
+    for (int number = 1; number <= static_cast<int>(lines.size()); ++number) {
+        const std::string &line = lines[number - 1];
+        std::string before = Upto(output, number <= warnedLine ? reading : warning);
+        failures.push_back(before + LineNode(number, line));
+        if (line.starts_with("[file="))
+            failures.push_back(before + SectionRecord(number, line.substr(6, line.size() - 7)));
+        else if (line.find_first_of(" \t") != std::string::npos && !line.starts_with(";"))
+            failures.push_back(before + EntryRecord(number));
+    }
+    return failures;
+}
+
+// Failures of the command line, of the search along PATH and of the save,
+// which both tools share.
+std::vector<std::string> SharedFailures(const std::string &output, const std::string &banner,
+                                        const std::string &help, const std::string &saving,
+                                        const std::string &path) {
+    return {
+        banner + Failure("Out of mem for arguement pointers") + help,
+        banner + Failure("Couldn't allocate path buffer FindFileOnPath()"),
+        banner + Failure("Couldn't allocate DirTracker XIO_GetFirstPath()"),
+        Upto(output, saving) + "Error, insufficent memory.\nCouldn't create configuration file '" + path + "'\n",
+    };
+}
+
+std::vector<std::string> Joined(std::vector<std::string> first, const std::vector<std::string> &second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+void RunWithEveryFailure(const Scenario &s) {
+    constexpr long MostAllocations = 1000;  // a run that makes more has gone wrong
+    std::set<std::string> seen;
+    for (long n = 1; n <= MostAllocations; ++n) {
+        SCOPED_TRACE("failing allocation " + std::to_string(n));
+        harness::ScratchDir dir;
+        for (const harness::File &file : s.before) harness::Make(dir, file);
+        std::vector<std::string> environment = s.environment;
+        environment.push_back("FAIL_ALLOCATION=" + std::to_string(n));
+        harness::Outcome outcome = harness::RunIn(dir, s.program, s.args, s.input, environment);
+        EXPECT_EQ(outcome.signal, 0);
+        std::string report = "Failing allocation " + std::to_string(n) + "\n";
+        if (!outcome.errors.starts_with(report)) {
+            // No allocation failed: the good run.
+            EXPECT_EQ(outcome.errors, "");
+            EXPECT_EQ(outcome.output, Expand(s.output, dir.path));
+            EXPECT_EQ(outcome.exitCode, 0);
+            harness::ExpectFiles(dir, s.after);
+            for (const std::string &failure : s.failures)
+                EXPECT_TRUE(seen.contains(failure)) << "never seen:\n" << failure;
+            return;
+        }
+        EXPECT_EQ(outcome.errors, report);
+        EXPECT_EQ(outcome.exitCode, 1);
+        auto known = std::find_if(s.failures.begin(), s.failures.end(), [&](const std::string &failure) {
+            return outcome.output == Expand(failure, dir.path);
+        });
+        EXPECT_NE(known, s.failures.end()) << "unexpected output:\n" << outcome.output;
+        if (known != s.failures.end()) seen.insert(*known);
+        harness::ExpectFiles(dir, s.before);
+        if (testing::Test::HasFailure()) return;
+    }
+    ADD_FAILURE() << "more than " << MostAllocations << " allocations";
+}
+
+// A file with two configurations, a comment, two sections and a warning;
+// the file is found along PATH.
+const std::vector<std::string> kEnmixLines = {
+    "; Boot configurations",
+    "[menu]",
+    "\tA\tAlpha",
+    "\tB\tBeta",
+    "[file=C:\\CONFIG.SYS]",
+    "A|B\tFILES=30",
+    "A\tDEVICE=HIMEM.SYS",
+    "X&\tBUFFERS=20",
+    "[file=AUTOEXEC.BAT]",
+    "A|B\tPROMPT $P$G",
+    "B\tPATH C:\\DOS",
+};
+
+std::string Text(const std::vector<std::string> &lines) {
+    std::string text;
+    for (const std::string &line : lines) text += line + "\n";
+    return text;
+}
+
+Scenario EnmixScenario() {
+    const std::string path = "{dir}/boot/bootmix.cfg";
+    const std::string reading = "Reading configuration file '" + path + "'.\n";
+    const std::string warning = "Warning: line 8, file " + path + ": Bad expression: X&\n";
+    const std::string adding = "Adding 'Gamma' to [menu] section.\n";
+    const std::string mergingSys = "Merging lines from 'gamma.sys' into [C:\\CONFIG.SYS] section.\n";
+    const std::string mergingBat = "Merging lines from 'gamma.bat' into [AUTOEXEC.BAT] section.\n";
+    const std::string updating = "Updating configuration file '" + path + "'.\n";
+    const std::string output = kEnmixBanner + reading + warning + kPrompt + adding +
+                               "You specified 'CONFIG.SYS'. Did you mean 'C:\\CONFIG.SYS'? " + mergingSys +
+                               mergingBat + updating;
+    const Files lineFiles = {{"gamma.sys", Dos("DEVICE=EMM386.EXE\n\nFILES=40\n")},
+                             {"gamma.bat", Dos("PROMPT G$G\n")}};
+    Files before = lineFiles, after = lineFiles;
+    before.push_back({"boot/bootmix.cfg", Dos(Text(kEnmixLines))});
+    after.push_back({"boot/bootmix.cfg", Dos(
+        "; Boot configurations\n[menu]\n\tA\tAlpha\n\tB\tBeta\n\tG\tGamma\n"
+        "[file=C:\\CONFIG.SYS]\nA|B\tFILES=30\nA\tDEVICE=HIMEM.SYS\nX&\tBUFFERS=20\n"
+        "\tG\tDEVICE=EMM386.EXE\n\tG\tFILES=40\n"
+        "[file=AUTOEXEC.BAT]\nA|B\tPROMPT $P$G\nB\tPATH C:\\DOS\n\tG\tPROMPT G$G\n")});
+    std::vector<std::string> own = {
+        kEnmixBanner + Failure("Out of mem parsing multiargs") + kEnmixHelp,
+        Upto(output, adding) + "Out of memory: menu\n",
+        Upto(output, adding) + "Out of memory: gamma.sys\n",
+        Upto(output, mergingSys) + "Out of memory: merging\n",
+        Upto(output, mergingSys) + "Out of memory: gamma.bat\n",
+        Upto(output, mergingBat) + "Out of memory: merging\n",
+    };
+    return {.program = ENMIX_FAILING,
+            .before = before,
+            .environment = {"PATH={dir}/boot/"},
+            .args = {"Gamma", "CONFIG.SYS=gamma.sys", "AUTOEXEC.BAT=gamma.bat"},
+            .input = "xy\n",  // a key after the warning, yes to the question
+            .output = output,
+            .after = after,
+            .failures = Joined(Joined(own, ReaderFailures(output, reading, kEnmixLines, 8, warning)),
+                               SharedFailures(output, kEnmixBanner, kEnmixHelp, updating, path))};
+}
+
+TEST(AllocationFailure, EnmixAtEveryAllocation) { RunWithEveryFailure(EnmixScenario()); }
+
+// Three configurations, two sections and a warning; Gamma is deleted by a
+// prefix of its name after a yes.
+const std::vector<std::string> kUnmixLines = {
+    "; Boot configurations",
+    "[menu]",
+    "\tA\tAlpha",
+    "\tB\tBeta",
+    "\tC\tGamma",
+    "[file=CONFIG.SYS]",
+    "A|B\tFILES=30",
+    "C\tDEVICE=EMM386.EXE",
+    "X&\tBUFFERS=20",
+    "[file=AUTOEXEC.BAT]",
+    "A|C\tPROMPT $P$G",
+};
+
+Scenario UnmixScenario() {
+    const std::string path = "{dir}/boot/bootmix.cfg";
+    const std::string warning = "Warning: line 9, file " + path + ": Bad expression: X&\n";
+    const std::string deleted = "Configuration \"Gamma\" deleted.\n";
+    const std::string output = kUnmixBanner + warning + kPrompt + "Delete configuration \"Gamma\"? " + deleted;
+    return {.program = UNMIX_FAILING,
+            .before = {{"boot/bootmix.cfg", Dos(Text(kUnmixLines))}},
+            .environment = {"PATH={dir}/boot/"},
+            .args = {"Ga"},
+            .input = "xy\n",  // a key after the warning, yes to the question
+            .output = output,
+            .after = {{"boot/bootmix.cfg", Dos(
+                "; Boot configurations\n[menu]\n\tA\tAlpha\n\tB\tBeta\n"
+                "[file=CONFIG.SYS]\nA|B\tFILES=30\nX&\tBUFFERS=20\n"
+                "[file=AUTOEXEC.BAT]\nA  \tPROMPT $P$G\n")}},
+            .failures = Joined(ReaderFailures(output, kUnmixBanner, kUnmixLines, 9, warning),
+                               SharedFailures(output, kUnmixBanner, kUnmixHelp, deleted, path))};
+}
+
+TEST(AllocationFailure, UnmixAtEveryAllocation) { RunWithEveryFailure(UnmixScenario()); }
+
+}  // namespace

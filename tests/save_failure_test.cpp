@@ -1,0 +1,143 @@
+// Saves that fail or are cut short. Whatever happens while a tool saves, the
+// configuration file afterwards is either the old one or the complete new
+// one; after a failure that the tool saw, no new file is left beside it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "harness/harness.h"
+#include "harness/scenario.h"
+#include "harness/tooltexts.h"
+
+namespace {
+
+using harness::Dos;
+
+// A file of two configurations whose section holds lines lines of each, and
+// the same file after Enmix adds Delta and after Unmix deletes Beta.
+struct Versions {
+    std::string old, added, deleted;
+};
+
+Versions MakeVersions(int lines) {
+    std::string alpha = "\tA\tAlpha\n", beta = "\tB\tBeta\n", delta = "\tD\tDelta\n";
+    std::string both, alphaOnly;
+    for (int i = 0; i < lines; ++i) {
+        std::string a = "A\tDEVICE=C:\\DRIVERS\\ALPHA" + std::to_string(i) + ".SYS\n";
+        both += a + "B\tDEVICE=C:\\DRIVERS\\BETA" + std::to_string(i) + ".SYS\n";
+        alphaOnly += a;
+    }
+    std::string section = "[file=CONFIG.SYS]\n";
+    return {Dos("[menu]\n" + alpha + beta + section + both), Dos("[menu]\n" + alpha + beta + delta + section + both),
+            Dos("[menu]\n" + alpha + section + alphaOnly)};
+}
+
+// A run of a tool that saves the file, and the file it saves.
+struct Save {
+    const char *name;
+    const char *program;
+    std::vector<std::string> args;  // a change that is saved
+    std::vector<std::string> refused;  // a run that reads the file and stops
+    std::string Versions::*result;
+    std::string printed;  // before the save
+};
+
+void PrintTo(const Save &save, std::ostream *os) { *os << save.name; }
+
+const std::vector<Save> kSaves = {
+    {"Enmix", ENMIX, {"-Q", "Delta"}, {"-Q", "Alpha"}, &Versions::added, harness::kEnmixBanner},
+    {"Unmix", UNMIX, {"Beta"}, {"Omega"}, &Versions::deleted,
+     harness::kUnmixBanner + "Configuration \"Beta\" deleted.\n"},
+};
+
+// Checks that the file is the old or the new one, and that nothing else is
+// in the directory but, when the tool did not see its save fail, new files
+// it had not finished.
+void ExpectOldOrNew(const harness::ScratchDir &dir, const Versions &versions, const Save &save, bool seen) {
+    std::string now = harness::ReadBytes(dir / "bootmix.cfg");
+    EXPECT_TRUE(now == versions.old || now == versions.*save.result) << "a file of " << now.size() << " bytes";
+    for (const auto &entry : std::filesystem::directory_iterator(dir.path)) {
+        std::string name = entry.path().filename().string();
+        bool unfinished = name.starts_with(".bootmix-") && name.size() == 15;
+        EXPECT_TRUE(name == "bootmix.cfg" || (unfinished && !seen)) << "left behind: " << name;
+    }
+}
+
+struct FileSizeLimit : testing::TestWithParam<Save> {};
+
+// The new file may not grow past 4096 bytes. With SIGXFSZ ignored the tool
+// sees its write fail; otherwise the signal ends it in the middle of the
+// save.
+TEST_P(FileSizeLimit, KeepsTheOldFile) {
+    const Save &save = GetParam();
+    Versions versions = MakeVersions(200);
+    for (bool ignored : {true, false}) {
+        SCOPED_TRACE(ignored ? "SIGXFSZ ignored" : "SIGXFSZ raised");
+        harness::ScratchDir dir;
+        harness::WriteBytes(dir / "bootmix.cfg", versions.old);
+        harness::Setup setup{.fileSizeLimit = 4096, .ignoreFileSizeSignal = ignored};
+        harness::Outcome outcome = harness::RunIn(dir, save.program, save.args, "", {}, setup);
+        if (ignored) {
+            EXPECT_EQ(outcome.output, save.printed + "Couldn't write configuration file 'bootmix.cfg'\n");
+            EXPECT_EQ(outcome.exitCode, 1);
+        } else {
+            EXPECT_EQ(outcome.signal, SIGXFSZ);
+        }
+        EXPECT_EQ(outcome.errors, "");
+        EXPECT_EQ(harness::ReadBytes(dir / "bootmix.cfg"), versions.old);
+        ExpectOldOrNew(dir, versions, save, ignored);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothTools, FileSizeLimit, testing::ValuesIn(kSaves),
+                         [](const testing::TestParamInfo<Save> &info) { return std::string(info.param.name); });
+
+struct KilledWhileSaving : testing::TestWithParam<Save> {};
+
+// How long a run of the tool on the file takes, in microseconds: the
+// shorter of two runs.
+long RunTime(const Save &save, const std::vector<std::string> &args, const std::string &file) {
+    long shortest = LONG_MAX;
+    for (int run = 0; run < 2; ++run) {
+        harness::ScratchDir dir;
+        harness::WriteBytes(dir / "bootmix.cfg", file);
+        auto start = std::chrono::steady_clock::now();
+        harness::RunIn(dir, save.program, args, "", {});
+        auto took = std::chrono::steady_clock::now() - start;
+        shortest = std::min(shortest, static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(took).count()));
+    }
+    return shortest;
+}
+
+// SIGKILL at random moments of the save of a file of some 2.5 MB. The
+// moments are drawn from near the end of the reading to a little after the
+// end of a whole run, both measured first.
+TEST_P(KilledWhileSaving, LeavesTheOldOrTheNewFile) {
+    const Save &save = GetParam();
+    Versions versions = MakeVersions(30000);
+    long reading = RunTime(save, save.refused, versions.old);
+    long whole = RunTime(save, save.args, versions.old);
+    std::mt19937 random(6);
+    std::uniform_int_distribution<long> moment(std::min(reading, whole) * 9 / 10, std::max(reading, whole) * 11 / 10);
+    for (int run = 0; run < 16; ++run) {
+        harness::ScratchDir dir;
+        harness::WriteBytes(dir / "bootmix.cfg", versions.old);
+        harness::Setup setup{.killAfterMicroseconds = moment(random)};
+        SCOPED_TRACE("killed after " + std::to_string(setup.killAfterMicroseconds) + " us");
+        harness::Outcome outcome = harness::RunIn(dir, save.program, save.args, "", {}, setup);
+        EXPECT_TRUE(outcome.signal == SIGKILL || outcome.exitCode == 0);
+        ExpectOldOrNew(dir, versions, save, outcome.signal != SIGKILL);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothTools, KilledWhileSaving, testing::ValuesIn(kSaves),
+                         [](const testing::TestParamInfo<Save> &info) { return std::string(info.param.name); });
+
+}  // namespace
