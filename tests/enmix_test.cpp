@@ -874,35 +874,11 @@ INSTANTIATE_TEST_SUITE_P(Limits, EnmixRun, testing::ValuesIn(LimitCases()), Case
 std::string OnTerminal(const std::string &text) { return Dos(text); }
 
 TEST(EnmixOnATerminal, WarningsPromptReadsOneKeyWithoutEcho) {
-    struct Key {
-        std::string what, bytes;
-        bool goesOn;
-    };
-    const Key keys[] = {
-        {"plain key", "x", true},
-        {"ESC alone", "\x1b", false},
-        {"function key F1", "\x1bOP", true},
-    };
-    const std::string warned = Dos("stray line\n[menu]\n\tA\tAlpha\n");
-    for (const Key &key : keys) {
-        SCOPED_TRACE(key.what);
-        harness::ScratchDir dir;
-        harness::WriteBytes(dir / "bootmix.cfg", warned);
-        harness::Terminal terminal({ENMIX, "Beta"}, dir.path);
-        ASSERT_NE(terminal.initialMode.c_lflag & ECHO, 0u);
-        EXPECT_EQ(terminal.ReadUntil(OnTerminal(kPrompt)),
-                  OnTerminal(kBanner + Reading("bootmix.cfg") + Unrecognized(1, "bootmix.cfg")));
-        terminal.WaitForKeyMode();
-        terminal.Type(key.bytes);
-        EXPECT_EQ(terminal.ReadRest(),
-                  OnTerminal(key.goesOn ? Adding("Beta") + Updating("bootmix.cfg") : kNotChanged));
-        int status = terminal.Wait();
-        EXPECT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), key.goesOn ? 0 : 1);
-        EXPECT_TRUE(harness::SameMode(terminal.Mode(), terminal.initialMode));
-        EXPECT_EQ(harness::ReadBytes(dir / "bootmix.cfg"),
-                  key.goesOn ? Dos("stray line\n[menu]\n\tA\tAlpha\n\tB\tBeta\n") : warned);
-    }
+    harness::ExpectWarningsPrompt({.argv = {ENMIX, "Beta"},
+                                   .file = Dos("stray line\n[menu]\n\tA\tAlpha\n"),
+                                   .beforePrompt = kBanner + Reading("bootmix.cfg") + Unrecognized(1, "bootmix.cfg"),
+                                   .afterGoingOn = Adding("Beta") + Updating("bootmix.cfg"),
+                                   .fileAfter = Dos("stray line\n[menu]\n\tA\tAlpha\n\tB\tBeta\n")});
 }
 
 TEST(EnmixOnATerminal, QuestionShowsBeforeTheAnswerIsRead) {

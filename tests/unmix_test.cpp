@@ -774,34 +774,11 @@ TEST(UnmixRoundTrip, DeletesWhatEnmixAdded) {
 std::string OnTerminal(const std::string &text) { return Dos(text); }
 
 TEST(UnmixOnATerminal, WarningsPromptReadsOneKeyWithoutEcho) {
-    struct Key {
-        std::string what, bytes;
-        bool goesOn;
-    };
-    const Key keys[] = {
-        {"plain key", "x", true},
-        {"ESC alone", "\x1b", false},
-        {"function key F1", "\x1bOP", true},
-    };
-    const std::string warned = Dos("stray line\n[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=X]\n\tA|B\tx\n");
-    for (const Key &key : keys) {
-        SCOPED_TRACE(key.what);
-        harness::ScratchDir dir;
-        harness::WriteBytes(dir / "bootmix.cfg", warned);
-        harness::Terminal terminal({UNMIX, "Beta"}, dir.path);
-        struct termios before = terminal.Mode();
-        ASSERT_NE(before.c_lflag & ECHO, 0u);
-        EXPECT_EQ(terminal.ReadUntil(OnTerminal(kPrompt)), OnTerminal(kBanner + Unrecognized(1, "bootmix.cfg")));
-        terminal.WaitForKeyMode();
-        terminal.Type(key.bytes);
-        EXPECT_EQ(terminal.ReadRest(), OnTerminal(key.goesOn ? Deleted("Beta") : kNotChanged));
-        int status = terminal.Wait();
-        EXPECT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), key.goesOn ? 0 : 1);
-        EXPECT_TRUE(harness::SameMode(terminal.Mode(), before));
-        EXPECT_EQ(harness::ReadBytes(dir / "bootmix.cfg"),
-                  key.goesOn ? Dos("stray line\n[menu]\n\tA\tAlpha\n[file=X]\n\tA  \tx\n") : warned);
-    }
+    harness::ExpectWarningsPrompt({.argv = {UNMIX, "Beta"},
+                                   .file = Dos("stray line\n[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=X]\n\tA|B\tx\n"),
+                                   .beforePrompt = kBanner + Unrecognized(1, "bootmix.cfg"),
+                                   .afterGoingOn = Deleted("Beta"),
+                                   .fileAfter = Dos("stray line\n[menu]\n\tA\tAlpha\n[file=X]\n\tA  \tx\n")});
 }
 
 TEST(UnmixOnATerminal, QuestionShowsBeforeTheAnswerIsRead) {

@@ -51,7 +51,6 @@ bool Exists(const std::string &path) {
     return lstat(path.c_str(), &info) == 0;
 }
 
-
 namespace {
 
 template <typename Call>
@@ -71,15 +70,7 @@ Printed WriteDocument(const std::string &path) {
     return Catch([&] { return WriteConfigFile(path.c_str()); });
 }
 
-
 namespace {
-
-std::vector<char *> Pointers(const std::vector<std::string> &texts) {
-    std::vector<char *> pointers;
-    for (const std::string &text : texts) pointers.push_back(const_cast<char *>(text.c_str()));
-    pointers.push_back(nullptr);
-    return pointers;
-}
 
 // Makes the child what the setup asks for, just before it starts the program.
 void PrepareChild(const Setup &setup) {
@@ -143,6 +134,13 @@ void Exchange(int in, int out, int err, const std::string &input, pid_t child, c
 }
 
 }  // namespace
+
+std::vector<char *> Pointers(const std::vector<std::string> &texts) {
+    std::vector<char *> pointers;
+    for (const std::string &text : texts) pointers.push_back(const_cast<char *>(text.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
+}
 
 Outcome Run(const std::vector<std::string> &argv, const std::string &input, const std::string &workdir,
             const std::vector<std::string> &environment, const Setup &setup) {

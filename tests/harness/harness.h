@@ -36,6 +36,10 @@ Printed ReadDocument(const std::string &path);
 Printed WriteDocument(const std::string &path);
 
 
+// The texts as an argv or envp array, ended by a null pointer; the
+// pointers stay valid while the texts do.
+std::vector<char *> Pointers(const std::vector<std::string> &texts);
+
 // How a program run ended and what it printed.
 struct Outcome {
     int exitCode;  // -1 when a signal ended it

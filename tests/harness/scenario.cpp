@@ -1,6 +1,10 @@
 #include "harness/scenario.h"
 
+#include <sys/wait.h>
+
 #include <filesystem>
+
+#include "harness/terminal.h"
 
 namespace harness {
 
@@ -94,6 +98,35 @@ void RunCase(const char *program, const Case &c) {
     EXPECT_EQ(outcome.signal, 0);
     EXPECT_EQ(outcome.exitCode, c.exitCode);
     ExpectFiles(dir, c.after.value_or(c.before));
+}
+
+void ExpectWarningsPrompt(const PromptRun &run) {
+    struct Key {
+        std::string what, bytes;
+        bool goesOn;
+    };
+    const Key keys[] = {
+        {"plain key", "x", true},
+        {"ESC alone", "\x1b", false},
+        {"function key F1", "\x1bOP", true},
+    };
+    for (const Key &key : keys) {
+        SCOPED_TRACE(key.what);
+        ScratchDir dir;
+        WriteBytes(dir / "bootmix.cfg", run.file);
+        Terminal terminal(run.argv, dir.path);
+        ASSERT_NE(terminal.initialMode.c_lflag & ECHO, 0u);
+        // On a terminal every line feed shows as CR LF.
+        EXPECT_EQ(terminal.ReadUntil(Dos(kPrompt)), Dos(run.beforePrompt));
+        terminal.WaitForKeyMode();
+        terminal.Type(key.bytes);
+        EXPECT_EQ(terminal.ReadRest(), Dos(key.goesOn ? run.afterGoingOn : kNotChanged));
+        int status = terminal.Wait();
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), key.goesOn ? 0 : 1);
+        EXPECT_TRUE(SameMode(terminal.Mode(), terminal.initialMode));
+        EXPECT_EQ(ReadBytes(dir / "bootmix.cfg"), key.goesOn ? run.fileAfter : run.file);
+    }
 }
 
 std::string Failure(const std::string &message) { return "ERROR: " + message + "\n"; }

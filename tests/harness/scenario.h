@@ -62,6 +62,22 @@ Outcome RunIn(const ScratchDir &dir, const char *program, const std::vector<std:
 // Makes the files before, runs the program and checks every outcome.
 void RunCase(const char *program, const Case &c);
 
+// A run whose configuration file draws reader warnings, so that the tool
+// stops at the key prompt.
+struct PromptRun {
+    std::vector<std::string> argv;  // the program's path first
+    std::string file;               // bootmix.cfg, with warnings
+    std::string beforePrompt;       // the output up to the prompt
+    std::string afterGoingOn;       // the output after a key that goes on
+    std::string fileAfter;          // bootmix.cfg after a key that goes on
+};
+
+// Drives the prompt on a pseudo-terminal with a plain key, ESC alone and
+// F1: each is read without echo, ESC stops with "Configuration file not
+// changed." and the file as it was, the other keys go on, and the
+// terminal's mode is the same afterwards.
+void ExpectWarningsPrompt(const PromptRun &run);
+
 // Texts that both tools print.
 inline const std::string kNotChanged = "Configuration file not changed.\n";
 inline const std::string kPrompt = "Press any key to continue or ESC to quit.\n";

@@ -9,19 +9,14 @@
 
 #include <algorithm>
 #include <csignal>
-#include <iterator>
 #include <cstdio>
+#include <iterator>
+
+#include "harness/harness.h"
 
 namespace harness {
 
 namespace {
-
-std::vector<char *> Pointers(const std::vector<std::string> &texts) {
-    std::vector<char *> pointers;
-    for (const std::string &text : texts) pointers.push_back(const_cast<char *>(text.c_str()));
-    pointers.push_back(nullptr);
-    return pointers;
-}
 
 // Appends what the master side has to give within the wait; false when
 // nothing came.
