@@ -1,7 +1,4 @@
 // Enmix: adds a named configuration to the configuration file.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +10,7 @@
 #include "config/toolflow.h"
 #include "support/dosstr.h"
 #include "support/errortext.h"
+#include "support/pathsearch.h"
 
 namespace {
 
@@ -35,11 +33,7 @@ int CheckConfigName(const char *name) {
 
 // 1 when the file is not there, so that the run starts a new document. A
 // file that is there but cannot be opened is left to the reader to report.
-int IsNewFile(const char *path) {
-    int handle = open(path, O_RDONLY | O_CLOEXEC);
-    if (handle >= 0) close(handle);
-    return handle < 0 && errno == ENOENT;
-}
+int IsNewFile(const char *path) { return FileExists(path) == 0 && errno == ENOENT; }
 
 // Reads the file, or starts an empty document for a file not there yet.
 int LoadDocument(const char *path) {
@@ -83,10 +77,7 @@ int main(int argc, char **argv) {
     if (CheckConfigName(name) == 0) return 1;
 
     const char *path;
-    if (ChooseConfigFile(args[SlotConfigFile].text, &path) == ConfigFailed) {
-        std::printf("%s\n", ErrorText);
-        return 1;
-    }
+    if (ChooseConfigFile(args[SlotConfigFile].text, &path) == ConfigFailed) return 1;
     if (LoadDocument(path) == 0 || ContinueAfterWarnings() == 0) return 1;
 
     if (ListFindName(ListHeadNode(Document.MenuList), name, 1) != nullptr) {

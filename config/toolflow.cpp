@@ -48,7 +48,9 @@ ConfigChoice ChooseConfigFile(const char *option, const char **name) {
         return ConfigNamed;
     }
     *name = DefaultConfigFile;
-    return ErrorCode == ErrorNoMemory ? ConfigFailed : ConfigNotFound;
+    if (ErrorCode != ErrorNoMemory) return ConfigNotFound;
+    std::printf("%s\n", ErrorText);
+    return ConfigFailed;
 }
 
 int LoadConfigFile(const char *path) {

@@ -20,7 +20,7 @@ ArgResults StartRun(const char *tool, int argc, char **argv, const ArgTemplate *
 enum ConfigChoice {
     ConfigNamed,     // by -C or CFGFILE, or found as the default name
     ConfigNotFound,  // the default name was found nowhere
-    ConfigFailed,    // the search ran out of memory: ErrorText says so
+    ConfigFailed,    // the search ran out of memory: ErrorText has been printed
 };
 
 // Chooses the file: the -C option (may be null), else the environment

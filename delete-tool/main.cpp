@@ -8,7 +8,6 @@
 #include "delete-tool/removal.h"
 #include "support/console.h"
 #include "support/dosstr.h"
-#include "support/errortext.h"
 
 namespace {
 
@@ -18,10 +17,7 @@ enum UnmixSlot { SlotName, SlotConfigFile, SlotHelp };
 // Chooses and reads the file; 0 after printing why it cannot be used.
 int LoadDocument(const char **path, const char *option) {
     ConfigChoice choice = ChooseConfigFile(option, path);
-    if (choice == ConfigFailed) {
-        std::printf("%s\n", ErrorText);
-        return 0;
-    }
+    if (choice == ConfigFailed) return 0;
     if (choice == ConfigNotFound) {
         std::printf("Couldn't find configuration file '%s'\n", *path);
         return 0;

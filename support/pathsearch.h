@@ -14,7 +14,7 @@ struct DirTracker {
     char *dir;            // the current element, as long as PATH can make it
 };
 
-// 1 if the file can be opened for reading, else 0.
+// 1 if the file can be opened for reading, else 0 with errno telling why.
 int FileExists(const char *path);
 
 // Writes the directory, a backslash where needed, and the name; either may
