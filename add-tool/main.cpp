@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "add-tool/arguments.h"
+#include "add-tool/enmix.h"
 #include "add-tool/menu.h"
 #include "add-tool/merge.h"
+#include "cmdline/startrun.h"
 #include "config/document.h"
 #include "config/toolflow.h"
 #include "support/dosstr.h"
@@ -17,8 +19,8 @@ namespace {
 // The slots of the entries of EnmixArgs.
 enum EnmixSlot { SlotName, SlotConfigFile, SlotQuiet, SlotHelp, SlotFileList };
 
-// Refuses a name that would not read back as written; 1 when it is fine.
-int CheckConfigName(const char *name) {
+// Refuses a name that would not read back as written; true when it is fine.
+bool CheckConfigName(const char *name) {
     const char *refusal = nullptr;
     if (IsBlankLine(name))
         refusal = "Error: empty configuration name.\n";
@@ -26,45 +28,38 @@ int CheckConfigName(const char *name) {
         refusal = "Error: configuration name holds a line break.\n";
     else if (std::strlen(name) > LongestConfigName)
         refusal = "Error: configuration name longer than 251 characters.\n";
-    if (refusal == nullptr) return 1;
+    if (refusal == nullptr) return true;
     std::printf("%s%s", refusal, NotChangedMessage);
-    return 0;
+    return false;
 }
 
-// 1 when the file is not there, so that the run starts a new document. A
+// True when the file is not there, so that the run starts a new document. A
 // file that is there but cannot be opened is left to the reader to report.
-int IsNewFile(const char *path) { return FileExists(path) == 0 && errno == ENOENT; }
+bool IsNewFile(const char *path) { return FileOpenError(path) == ENOENT; }
 
 // Reads the file, or starts an empty document for a file not there yet.
-int LoadDocument(const char *path) {
-    if (IsNewFile(path)) {
-        ListInit(&Document.LineList);
-        Document.MenuList = ListCreate(nullptr);
-        Document.SectionList = ListCreate(nullptr);
-        if (Document.MenuList != nullptr && Document.SectionList != nullptr) return 1;
-        std::printf("Error, insufficent memory.\n");
-        return 0;
-    }
+bool LoadDocument(const char *path) {
+    if (IsNewFile(path)) return NewDocument();
     if (Verbose) std::printf("Reading configuration file '%s'.\n", path);
     return LoadConfigFile(path);
 }
 
-// Merges every section=file argument; 0 after printing why one failed.
-int MergeFileList(char **list, char id) {
+// Merges every section=file argument; false after printing why one failed.
+bool MergeFileList(char **list, char id) {
     for (char **argument = list; argument != nullptr && *argument != nullptr; ++argument) {
         char *equals = std::strchr(*argument, '=');
         if (equals == nullptr) {
             std::printf("Missing '=' in file-list expression: %s.\n", *argument);
-            return 0;
+            return false;
         }
         *equals = '\0';
         CurrentLineFile = equals + 1;
         if (AddFileSection(*argument, CurrentLineFile, id) == 0) {
             std::printf("%s\n", ErrorText);
-            return 0;
+            return false;
         }
     }
-    return 1;
+    return true;
 }
 
 }  // namespace
@@ -74,11 +69,11 @@ int main(int argc, char **argv) {
     if (args == nullptr) return 1;
     Verbose = ArgGiven(args, SlotQuiet) ? 0 : 1;
     const char *name = args[SlotName].text;
-    if (CheckConfigName(name) == 0) return 1;
+    if (!CheckConfigName(name)) return 1;
 
     const char *path;
     if (ChooseConfigFile(args[SlotConfigFile].text, &path) == ConfigFailed) return 1;
-    if (LoadDocument(path) == 0 || ContinueAfterWarnings() == 0) return 1;
+    if (!LoadDocument(path) || !ContinueAfterWarnings()) return 1;
 
     if (ListFindName(ListHeadNode(Document.MenuList), name, 1) != nullptr) {
         std::printf("Error: configuration name '%s' already exists.\n%s", name, NotChangedMessage);
@@ -90,7 +85,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     AddMenuLine(Document.MenuList, name, id);
-    if (MergeFileList(args[SlotFileList].list, id) == 0) return 1;
+    if (!MergeFileList(args[SlotFileList].list, id)) return 1;
 
     if (Verbose) std::printf("Updating configuration file '%s'.\n", path);
     return WriteConfigFile(path);

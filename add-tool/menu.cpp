@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "add-tool/merge.h"
+#include "add-tool/enmix.h"
 #include "config/document.h"
 #include "support/dosstr.h"
 
@@ -16,15 +16,15 @@ char ChooseId(const char *name) {
 }
 
 int IdIsFree(char letter) {
-    for (Node *node = Document.MenuList->head; node->succ != nullptr; node = node->succ)
-        if (std::strchr(static_cast<ConfigType *>(node)->token, letter) != nullptr) return 0;
+    for (ConfigType *entry : ListRecords<ConfigType>(Document.MenuList))
+        if (std::strchr(entry->token, letter) != nullptr) return 0;
     return 1;
 }
 
 void AddMenuLine(List *menu, const char *name, char id) {
     Node *anchor;
     if (!ListIsEmpty(menu)) {
-        anchor = LineEnd(static_cast<ConfigType *>(menu->tailPred)->line);
+        anchor = LineEnd(ListLast<ConfigType>(menu)->line);
         if (anchor == nullptr) OutOfMemory("menu");
     } else {
         if (Verbose) std::printf("Creating new [menu] section.\n");

@@ -1,16 +1,13 @@
 #include "add-tool/merge.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "add-tool/enmix.h"
 #include "support/console.h"
 #include "support/dosstr.h"
 #include "support/errortext.h"
 #include "support/textfile.h"
-
-std::int16_t Verbose;
-const char *CurrentLineFile;
 
 namespace {
 
@@ -21,23 +18,6 @@ constexpr std::size_t LongestLineFileLine = TaggedLineSize - 4;
 
 // A new section's header "[file=" name "]" LF is built in 256 characters.
 constexpr std::size_t LongestNewSectionName = 247;
-
-bool EndsLine(const char *text) {
-    std::size_t length = std::strlen(text);
-    return length > 0 && text[length - 1] == '\n';
-}
-
-// Replaces the node's text with a new one made of text and an optional
-// suffix. 0 when memory runs out, with the node unchanged.
-int Rename(Node *node, const char *prefix, const char *text, const char *suffix) {
-    std::size_t size = std::strlen(prefix) + std::strlen(text) + std::strlen(suffix) + 1;
-    auto *renamed = static_cast<char *>(std::malloc(size));
-    if (renamed == nullptr) return 0;
-    std::snprintf(renamed, size, "%s%s%s", prefix, text, suffix);
-    NodeFreeName(node);
-    node->name = renamed;
-    return 1;
-}
 
 // Reports a line file that cannot be used; null for the caller to return.
 List *LineFileFailure(List *lines, const char *format, const char *path, int lineNumber = 0) {
@@ -69,7 +49,7 @@ FileType *MakeFileSection(const char *name, const char *path) {
     ListAddTail(Document.SectionList, section);
     ListInit(&section->entries);
     Node *header = NodeCreate(sizeof(Node), nullptr);
-    if (header == nullptr || Rename(header, "[file=", name, "]\n") == 0) OutOfMemory(path);
+    if (header == nullptr || !NodeJoinName(header, "[file=", name, "]\n")) OutOfMemory(path);
     if (!ListIsEmpty(&Document.LineList) && LineEnd(Document.LineList.tailPred) == nullptr) OutOfMemory(path);
     ListAddTail(&Document.LineList, header);
     section->headerLine = header;
@@ -96,7 +76,7 @@ int AddFileSection(const char *sectionName, const char *path, char id) {
 
 List *LoadLineFile(const char *path) {
     TextFile file;
-    if (TextOpen(&file, path) != 0) return LineFileFailure(nullptr, "Can't open file '%s'.\n", path);
+    if (!TextOpen(&file, path)) return LineFileFailure(nullptr, "Can't open file '%s'.\n", path);
     List *lines = ListCreate(nullptr);
     if (lines == nullptr) OutOfMemory(path);
     char buffer[LineBufferSize];
@@ -123,26 +103,25 @@ int IsBlankLine(const char *text) {
 }
 
 FileType *FindFileSection(List *sections, const char *name) {
-    for (Node *node = sections->head; node->succ != nullptr; node = node->succ)
-        if (stricmp(node->name, name) == 0) return static_cast<FileType *>(node);
+    for (FileType *section : ListRecords<FileType>(sections))
+        if (stricmp(section->name, name) == 0) return section;
     const char *base = BaseName(name);
-    for (Node *node = sections->head; node->succ != nullptr; node = node->succ) {
-        if (stricmp(BaseName(node->name), base) != 0) continue;
-        std::printf("You specified '%s'. Did you mean '%s'? ", name, node->name);
-        if (AnswerIsYes()) return static_cast<FileType *>(node);
+    for (FileType *section : ListRecords<FileType>(sections)) {
+        if (stricmp(BaseName(section->name), base) != 0) continue;
+        std::printf("You specified '%s'. Did you mean '%s'? ", name, section->name);
+        if (AnswerIsYes()) return section;
     }
     return nullptr;
 }
 
 int TagLine(Node *line, char id) {
     const char tag[] = {'\t', id, '\t', '\0'};
-    return Rename(line, tag, line->name, EndsLine(line->name) ? "" : "\n");
+    return NodeJoinName(line, tag, line->name, EndsLine(line->name) ? "" : "\n") ? 1 : 0;
 }
 
 void MergeLines(FileType *section, List *lines, char id) {
     if (Verbose) std::printf("Merging lines from '%s' into [%s] section.\n", CurrentLineFile, section->name);
-    Node *anchor = ListIsEmpty(&section->entries) ? section->headerLine
-                                                  : static_cast<ConfigType *>(section->entries.tailPred)->line;
+    Node *anchor = ListIsEmpty(&section->entries) ? section->headerLine : ListLast<ConfigType>(&section->entries)->line;
     anchor = LineEnd(anchor);
     if (anchor == nullptr) OutOfMemory("merging");
     while (!ListIsEmpty(lines)) {
@@ -152,17 +131,4 @@ void MergeLines(FileType *section, List *lines, char id) {
         ListInsertAfter(anchor, line);
         anchor = line;
     }
-}
-
-Node *LineEnd(Node *anchor) {
-    // A line without a line feed is the first piece of a longer line,
-    // unless it is the file's last line.
-    while (!EndsLine(anchor->name) && anchor->succ->succ != nullptr) anchor = anchor->succ;
-    if (EndsLine(anchor->name) || Rename(anchor, "", anchor->name, "\n") != 0) return anchor;
-    return nullptr;
-}
-
-void OutOfMemory(const char *what) {
-    std::printf("Out of memory: %s\n", what);
-    std::exit(1);
 }

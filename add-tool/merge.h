@@ -6,15 +6,7 @@
 // line as read.
 #pragma once
 
-#include <cstdint>
-
 #include "config/document.h"
-
-// 1 unless the quiet option is given: progress messages are printed.
-extern std::int16_t Verbose;
-
-// The line file being merged, for the progress message.
-extern const char *CurrentLineFile;
 
 // Merges the line file at path into the named section, which is made at the
 // end of the file when there is none. 1 when merged; 0 with ErrorText and
@@ -39,11 +31,3 @@ int TagLine(Node *line, char id);
 
 // Moves every node of lines into the LineList after the section's last line.
 void MergeLines(FileType *section, List *lines, char id);
-
-// The node after which a new line can be linked as a line of its own: the
-// last piece of the physical line that holds anchor, which gets a line feed
-// when it is the file's last line and has none. Null when memory runs out.
-Node *LineEnd(Node *anchor);
-
-// Prints "Out of memory: " with what was being done and ends the run.
-[[noreturn]] void OutOfMemory(const char *what);

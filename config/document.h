@@ -46,13 +46,41 @@ struct ConfigDocument {
 // The one document of a run.
 extern ConfigDocument Document;
 
+// Makes the Document a new, empty one: no lines, an empty menu and no file
+// sections. False when memory runs out, after printing so.
+bool NewDocument();
+
+// Releases everything the Document holds and leaves it as at the start of
+// the program, with an empty LineList. The programs keep their document to
+// the end; tests and fuzzers read many.
+void ReleaseDocument();
+
+// A physical line longer than a piece of LineBufferSize characters is
+// several LineList nodes: each piece but the last has no line feed.
+
+// True when the text ends in a line feed, so that it ends its physical line.
+bool EndsLine(const char *text);
+
+// The next piece of the physical line that holds the piece, or null when
+// the piece ends that line: it ends in a line feed, it was emptied (its line
+// was dropped), or it is the file's last line.
+Node *NextPiece(Node *piece);
+
+// The node after which a new line can be linked as a line of its own: the
+// last piece of the physical line that holds anchor, which gets a line feed
+// when it is the file's last line and has none. Null when memory runs out.
+Node *LineEnd(Node *anchor);
+
+// Empties every piece of the physical line that begins at the node, so that
+// the writer drops the whole line.
+void DropLine(Node *line);
+
 // A line as the reader takes it: at most 255 characters with its line feed;
 // a longer physical line arrives in pieces of its own.
 constexpr int LineBufferSize = 256;
 
-// Reads the whole file into the Document, printing a numbered warning for
+// Reads the whole file into a new Document, printing a numbered warning for
 // every malformed line. 0 on success; 1 after printing why it failed.
-// The LineList must be empty.
 int ReadConfigFile(const char *path);
 
 // Appends every line it reads to the LineList and returns the significant

@@ -7,8 +7,6 @@
 #include "config/flagexpr.h"
 #include "support/dosstr.h"
 
-ConfigDocument Document;
-
 namespace {
 
 // Whether the piece read last ended its physical line, and whether the
@@ -122,20 +120,13 @@ char *ReadConfigLine(char *buffer, int size, TextFile *file, bool *failed) {
 }
 
 int ReadConfigFile(const char *path) {
-    Document.MenuList = Document.SectionList = nullptr;
-    Document.lineNumber = Document.warningCount = 0;
     PieceEnded = true;
     TextFile file;
-    if (TextOpen(&file, path) != 0) {
+    if (!TextOpen(&file, path)) {
         std::printf("Couldn't open configuration file '%s'\n", path);
         return 1;
     }
-    Document.MenuList = ListCreate(nullptr);
-    Document.SectionList = ListCreate(nullptr);
-    if (Document.MenuList == nullptr || Document.SectionList == nullptr) {
-        std::printf("Error, insufficent memory.\n");
-        return 1;
-    }
+    if (!NewDocument()) return 1;
     List *current = nullptr;  // no section before the first header
     char buffer[LineBufferSize];
     bool failed = false;

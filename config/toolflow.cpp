@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "config/document.h"
 #include "support/errortext.h"
@@ -11,30 +10,10 @@
 
 namespace {
 
-// The command line and the path found along PATH are kept for the whole run.
-ArgResults RunArguments;
+// The path found along PATH is kept for the whole run.
 char *FoundConfigFile;
 
-int AsksForHelp(int argc, char **argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--help") == 0) return 1;
-    return 0;
-}
-
 }  // namespace
-
-ArgResults StartRun(const char *tool, int argc, char **argv, const ArgTemplate *table, const char *usage,
-                    int helpSlot) {
-    std::printf("%s(tm)  Version %s\n\n", tool, VersionText);
-    if (!AsksForHelp(argc, argv)) {
-        RunArguments = ParseArgs(argc, argv, table);
-        if (RunArguments == nullptr) std::printf("%s\n", ErrorText);
-    }
-    if (RunArguments != nullptr && !ArgGiven(RunArguments, helpSlot)) return RunArguments;
-    PrintArgHelp(usage, table);
-    FreeArgResults(RunArguments, table);
-    return RunArguments = nullptr;
-}
 
 ConfigChoice ChooseConfigFile(const char *option, const char **name) {
     *name = option;
@@ -53,17 +32,16 @@ ConfigChoice ChooseConfigFile(const char *option, const char **name) {
     return ConfigFailed;
 }
 
-int LoadConfigFile(const char *path) {
-    ListInit(&Document.LineList);
-    if (ReadConfigFile(path) == 0) return 1;
+bool LoadConfigFile(const char *path) {
+    if (ReadConfigFile(path) == 0) return true;
     std::printf("Couldn't read configuration file.\n");
-    return 0;
+    return false;
 }
 
-int ContinueAfterWarnings() {
-    if (Document.warningCount == 0) return 1;
+bool ContinueAfterWarnings() {
+    if (Document.warningCount == 0) return true;
     std::printf("Press any key to continue or ESC to quit.\n");
-    if (GetKey() != KeyEscape) return 1;
+    if (GetKey() != KeyEscape) return true;
     std::printf("%s", NotChangedMessage);
-    return 0;
+    return false;
 }

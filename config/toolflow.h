@@ -1,20 +1,9 @@
-// The stages that both tools go through around their own change: the help
-// request, the choice of the configuration file, the pause after warnings.
+// The stages that both tools go through around their own change: the
+// choice of the configuration file, its reading, the pause after warnings.
 #pragma once
 
-#include "cmdline/argparse.h"
-
-constexpr char VersionText[] = "01.500";
 constexpr char DefaultConfigFile[] = "bootmix.cfg";
 constexpr char NotChangedMessage[] = "Configuration file not changed.\n";
-
-// Prints the tool's banner and parses its command line. Null when the run
-// ends here with exit code 1: help was asked for, by "--help" anywhere (as
-// users of this platform type it) or by the table's help entry, or the
-// command line does not fit the table, when the parser's error comes first.
-// Both print the help listing.
-ArgResults StartRun(const char *tool, int argc, char **argv, const ArgTemplate *table, const char *usage,
-                    int helpSlot);
 
 // How the configuration file was chosen.
 enum ConfigChoice {
@@ -28,10 +17,10 @@ enum ConfigChoice {
 // along PATH. *name is the choice, or the default name when not found.
 ConfigChoice ChooseConfigFile(const char *option, const char **name);
 
-// Makes the LineList empty and reads the file into the Document. 0 after
-// printing why it could not be read.
-int LoadConfigFile(const char *path);
+// Reads the file into a new Document. False after printing why it could
+// not be read.
+bool LoadConfigFile(const char *path);
 
-// After reader warnings, asks for a key. 0 when the user pressed ESC (the
-// run stops; this has been said), else 1. Without warnings it asks nothing.
-int ContinueAfterWarnings();
+// After reader warnings, asks for a key. False when the user pressed ESC
+// (the run stops; this has been said). Without warnings it asks nothing.
+bool ContinueAfterWarnings();

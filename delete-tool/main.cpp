@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cmdline/startrun.h"
 #include "config/document.h"
 #include "config/toolflow.h"
 #include "delete-tool/arguments.h"
@@ -14,39 +15,39 @@ namespace {
 // The slots of the entries of UnmixArgs.
 enum UnmixSlot { SlotName, SlotConfigFile, SlotHelp };
 
-// Chooses and reads the file; 0 after printing why it cannot be used.
-int LoadDocument(const char **path, const char *option) {
+// Chooses and reads the file; false after printing why it cannot be used.
+bool LoadDocument(const char **path, const char *option) {
     ConfigChoice choice = ChooseConfigFile(option, path);
-    if (choice == ConfigFailed) return 0;
+    if (choice == ConfigFailed) return false;
     if (choice == ConfigNotFound) {
         std::printf("Couldn't find configuration file '%s'\n", *path);
-        return 0;
+        return false;
     }
-    if (LoadConfigFile(*path) == 0) return 0;
+    if (!LoadConfigFile(*path)) return false;
     const char *missing = ListIsEmpty(Document.SectionList) ? "file sections"
                           : ListIsEmpty(Document.MenuList)  ? "menu section"
                                                             : nullptr;
-    if (missing == nullptr) return 1;
+    if (missing == nullptr) return true;
     std::printf("Error: The CFG file %s has no %s.\n%s", *path, missing, NotChangedMessage);
-    return 0;
+    return false;
 }
 
 // Deletes the configuration of that name, case ignored, without asking;
 // otherwise each one whose name begins with it, when the user says yes.
-// 1 when at least one was deleted.
-int DeleteMatching(const char *name) {
+// True when at least one was deleted.
+bool DeleteMatching(const char *name) {
     if (Node *exact = ListFindName(ListHeadNode(Document.MenuList), name, 1)) {
         DeleteConfiguration(static_cast<ConfigType *>(exact));
-        return 1;
+        return true;
     }
-    int deleted = 0;
+    bool deleted = false;
     std::size_t length = std::strlen(name);
-    for (Node *node = Document.MenuList->head; node->succ != nullptr; node = node->succ) {
-        if (strnicmp(name, node->name, length) != 0) continue;
-        std::printf("Delete configuration \"%s\"? ", node->name);
+    for (ConfigType *entry : ListRecords<ConfigType>(Document.MenuList)) {
+        if (strnicmp(name, entry->name, length) != 0) continue;
+        std::printf("Delete configuration \"%s\"? ", entry->name);
         if (AnswerIsYes()) {
-            DeleteConfiguration(static_cast<ConfigType *>(node));
-            deleted = 1;
+            DeleteConfiguration(entry);
+            deleted = true;
         }
     }
     return deleted;
@@ -59,8 +60,8 @@ int main(int argc, char **argv) {
     if (args == nullptr) return 1;
 
     const char *path;
-    if (LoadDocument(&path, args[SlotConfigFile].text) == 0 || ContinueAfterWarnings() == 0) return 1;
-    if (DeleteMatching(args[SlotName].text) == 0) {
+    if (!LoadDocument(&path, args[SlotConfigFile].text) || !ContinueAfterWarnings()) return 1;
+    if (!DeleteMatching(args[SlotName].text)) {
         std::printf("No matching configuration name. %s", NotChangedMessage);
         return 1;
     }

@@ -17,20 +17,9 @@ char *SkipWhiteSpace(char *text) {
 
 // Whether an id is held by a menu record other than the entry itself.
 bool HeldByAnother(const ConfigType *entry, char id) {
-    for (Node *node = Document.MenuList->head; node->succ != nullptr; node = node->succ)
-        if (node != entry && std::strchr(static_cast<ConfigType *>(node)->token, id) != nullptr) return true;
+    for (ConfigType *other : ListRecords<ConfigType>(Document.MenuList))
+        if (other != entry && std::strchr(other->token, id) != nullptr) return true;
     return false;
-}
-
-// Empties the physical line that begins at the node: a piece without a line
-// feed is followed by the next piece of the same line. An emptied text is a
-// line dropped before, together with all of its pieces.
-void DropLine(Node *line) {
-    for (Node *piece = line; piece->succ != nullptr && piece->name[0] != '\0'; piece = piece->succ) {
-        bool ends = std::strchr(piece->name, '\n') != nullptr;
-        piece->name[0] = '\0';
-        if (ends) return;
-    }
 }
 
 // Removes count characters at the same offset from the token copy and from
@@ -67,11 +56,8 @@ void StripOnce(char *token, char *word, std::size_t at) {
 
 // Strips an id from every line of every file section, in file order.
 void StripIdFromSections(char id) {
-    for (Node *section = Document.SectionList->head; section->succ != nullptr; section = section->succ) {
-        List *entries = &static_cast<FileType *>(section)->entries;
-        for (Node *record = entries->head; record->succ != nullptr; record = record->succ)
-            StripIdFromLine(id, static_cast<ConfigType *>(record));
-    }
+    for (FileType *section : ListRecords<FileType>(Document.SectionList))
+        for (ConfigType *record : ListRecords<ConfigType>(&section->entries)) StripIdFromLine(id, record);
 }
 
 }  // namespace

@@ -4,17 +4,17 @@
 # The tracked examples are never changed: everything happens in a scratch
 # directory that is removed at the end.
 #
-#   sh examples/demo.sh            uses the programs of build/
+#   sh examples/demo.sh            uses the programs of build-release/
 #   ENMIX=... UNMIX=... sh examples/demo.sh
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
-enmix=${ENMIX:-$root/build/add-tool/Enmix}
-unmix=${UNMIX:-$root/build/delete-tool/Unmix}
+enmix=${ENMIX:-$root/build-release/add-tool/Enmix}
+unmix=${UNMIX:-$root/build-release/delete-tool/Unmix}
 for program in "$enmix" "$unmix"; do
     if [ ! -x "$program" ]; then
-        echo "demo: $program is not built; run: cmake --preset default && cmake --build --preset default" >&2
+        echo "demo: $program is not built; run: cmake --workflow --preset release" >&2
         exit 1
     fi
 done

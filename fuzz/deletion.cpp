@@ -10,11 +10,11 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "config/document.h"
 #include "delete-tool/removal.h"
 #include "fuzz/support.h"
-#include "harness/document.h"
 #include "support/dosstr.h"
 
 namespace {
@@ -31,7 +31,7 @@ using Lines = std::map<const Node *, LineBefore>;
 Lines LinesAsRead() {
     Lines lines;
     bool startsLine = true;
-    for (Node *line = Document.LineList.head; line->succ != nullptr; line = line->succ) {
+    for (Node *line : ListRecords(&Document.LineList)) {
         lines[line].startsLine = startsLine;
         startsLine = std::strchr(line->name, '\n') != nullptr;
     }
@@ -40,16 +40,14 @@ Lines LinesAsRead() {
 
 // The record at the chosen place of a MenuList that is not empty.
 ConfigType *ChooseRecord(std::uint8_t choice) {
-    std::size_t count = 0;
-    for (Node *node = Document.MenuList->head; node->succ != nullptr; node = node->succ) ++count;
-    Node *node = Document.MenuList->head;
-    for (std::size_t skip = choice % count; skip > 0; --skip) node = node->succ;
-    return static_cast<ConfigType *>(node);
+    std::vector<ConfigType *> records;
+    for (ConfigType *record : ListRecords<ConfigType>(Document.MenuList)) records.push_back(record);
+    return records[choice % records.size()];
 }
 
 bool HeldByAnother(const ConfigType *record, char id) {
-    for (Node *node = Document.MenuList->head; node->succ != nullptr; node = node->succ)
-        if (node != record && std::strchr(static_cast<ConfigType *>(node)->token, id) != nullptr) return true;
+    for (ConfigType *other : ListRecords<ConfigType>(Document.MenuList))
+        if (other != record && std::strchr(other->token, id) != nullptr) return true;
     return false;
 }
 
@@ -72,19 +70,15 @@ void MarkPhysicalLine(const Node *line, Lines &lines) {
 // Takes the texts before deleting the record and marks the lines that may
 // change.
 void TakeLinesBefore(const ConfigType *record, Lines &lines) {
-    for (Node *line = Document.LineList.head; line->succ != nullptr; line = line->succ) {
+    for (Node *line : ListRecords(&Document.LineList)) {
         lines[line].text = line->name;
         lines[line].mayChange = false;
     }
     MarkPhysicalLine(record->line, lines);
     std::string ids = OwnIds(record);
-    for (Node *section = Document.SectionList->head; section->succ != nullptr; section = section->succ) {
-        List *entries = &static_cast<FileType *>(section)->entries;
-        for (Node *node = entries->head; node->succ != nullptr; node = node->succ) {
-            auto *entry = static_cast<ConfigType *>(node);
+    for (FileType *section : ListRecords<FileType>(Document.SectionList))
+        for (ConfigType *entry : ListRecords<ConfigType>(&section->entries))
             if (std::strpbrk(entry->token, ids.c_str()) != nullptr) MarkPhysicalLine(entry->line, lines);
-        }
-    }
 }
 
 // The length of the leading white space.
@@ -121,7 +115,8 @@ void RequireLine(const LineBefore &before, const char *after) {
 void RequireLines(const Lines &lines) {
     bool lineDropped = false;
     std::size_t count = 0;
-    for (Node *piece = Document.LineList.head; piece->succ != nullptr; piece = piece->succ, ++count) {
+    for (Node *piece : ListRecords(&Document.LineList)) {
+        ++count;
         const LineBefore &before = lines.at(piece);
         RequireLine(before, piece->name);
         bool dropped = piece->name[0] == '\0';
@@ -143,19 +138,16 @@ void Delete(ConfigType *record, Lines &lines) {
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     SilenceOutput();
-    harness::ResetDocument();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    static const std::string input = ScratchPath("input.cfg");
     if (size < 2) return 0;
-    WriteFileBytes(input, data + 2, size - 2);
-    if (ReadConfigFile(input.c_str()) == 0 && !ListIsEmpty(Document.MenuList)) {
+    if (ReadInput(data + 2, size - 2) && !ListIsEmpty(Document.MenuList)) {
         Lines lines = LinesAsRead();
         Delete(ChooseRecord(data[0]), lines);
         Delete(ChooseRecord(data[1]), lines);
     }
-    harness::ResetDocument();
+    ReleaseDocument();
     return 0;
 }

@@ -7,7 +7,6 @@
 
 #include "config/document.h"
 #include "fuzz/support.h"
-#include "harness/document.h"
 
 namespace {
 
@@ -25,19 +24,16 @@ std::string WrittenForm(const std::uint8_t *data, std::size_t size) {
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     SilenceOutput();
-    harness::ResetDocument();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    static const std::string input = ScratchPath("input.cfg");
     static const std::string output = ScratchPath("output.cfg");
-    WriteFileBytes(input, data, size);
-    if (ReadConfigFile(input.c_str()) == 0) {
+    if (ReadInput(data, size)) {
         RequireWholeDocument();
         Require(WriteConfigFile(output.c_str()) == 0, "an accepted document can be written");
         Require(ReadFileBytes(output) == WrittenForm(data, size), "the file comes back as read, LF as CR LF");
     }
-    harness::ResetDocument();
+    ReleaseDocument();
     return 0;
 }

@@ -30,13 +30,8 @@ void MakeScratch() {
 }
 
 void RequireWholeList(const List *list) {
-    Require(list->tail == nullptr, "a list's tail field is null");
-    const Node *previous = reinterpret_cast<const Node *>(list);
-    for (const Node *node = list->head; node->succ != nullptr; node = node->succ) {
-        Require(node->pred == previous, "each node's pred is the node before it");
-        previous = node;
-    }
-    Require(list->tailPred == previous, "a list's tailPred is its last node");
+    const char *broken = ListCheck(list);
+    Require(broken == nullptr, broken);
 }
 
 }  // namespace
@@ -66,10 +61,15 @@ void Require(bool holds, const char *property) {
     std::abort();
 }
 
+bool ReadInput(const std::uint8_t *data, std::size_t size) {
+    static const std::string input = ScratchPath("input.cfg");
+    WriteFileBytes(input, data, size);
+    return ReadConfigFile(input.c_str()) == 0;
+}
+
 void RequireWholeDocument() {
     RequireWholeList(&Document.LineList);
     RequireWholeList(Document.MenuList);
     RequireWholeList(Document.SectionList);
-    for (Node *section = Document.SectionList->head; section->succ != nullptr; section = section->succ)
-        RequireWholeList(&static_cast<FileType *>(section)->entries);
+    for (FileType *section : ListRecords<FileType>(Document.SectionList)) RequireWholeList(&section->entries);
 }

@@ -21,6 +21,11 @@ std::string ReadFileBytes(const std::string &path);
 // Ends the run with a report on standard error when a property is broken.
 void Require(bool holds, const char *property);
 
+// Writes the bytes to the scratch file input.cfg and reads that into a new
+// Document: true when the reader accepts it. The caller releases the
+// Document with ReleaseDocument.
+bool ReadInput(const std::uint8_t *data, std::size_t size);
+
 // Requires every list of the Document to be whole: each succ and pred pair
 // agrees and both sentinels are intact.
 void RequireWholeDocument();

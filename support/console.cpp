@@ -13,7 +13,7 @@ char *ReadAnswer(char *buffer, int size) {
     return buffer;
 }
 
-int AnswerIsYes() {
+bool AnswerIsYes() {
     char buffer[AnswerBufferSize];
     char first = *TrimLine(ReadAnswer(buffer, sizeof buffer));
     return first == 'y' || first == 'Y';

@@ -10,5 +10,5 @@ constexpr int AnswerBufferSize = 256;
 // input the answer is empty.
 char *ReadAnswer(char *buffer, int size);
 
-// Reads an answer: 1 when, trimmed, it begins with 'y' or 'Y', else 0.
-int AnswerIsYes();
+// Reads an answer: true when, trimmed, it begins with 'y' or 'Y'.
+bool AnswerIsYes();

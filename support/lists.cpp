@@ -7,12 +7,26 @@
 
 namespace {
 
-// Where NodeCreateWithText keeps a node's text. No heap text of its own can
-// start there, right behind a block: the allocator keeps its bookkeeping in
-// front of every block.
-const char *OwnBlockText(const Node *node) { return reinterpret_cast<const char *>(node + 1); }
+// Links a node in between two neighbours, either of which may be a sentinel.
+void Link(Node *previous, Node *node, Node *next) {
+    node->pred = previous;
+    node->succ = next;
+    next->pred = node;
+    previous->succ = node;
+}
 
 }  // namespace
+
+const char *ListCheck(const List *list) {
+    if (list->tail != nullptr) return "the tail field is not null";
+    const Node *previous = reinterpret_cast<const Node *>(list);
+    for (const Node *node = list->head; node->succ != nullptr; node = node->succ) {
+        if (node->pred != previous) return "a node's pred is not the node before it";
+        previous = node;
+    }
+    if (list->tailPred != previous) return "tailPred is not the last node";
+    return nullptr;
+}
 
 void ListInit(List *list) {
     list->head = ListTailNode(list);
@@ -34,21 +48,9 @@ void ListAddHead(List *list, Node *node) { ListInsertAfter(ListHeadNode(list), n
 
 void ListAddTail(List *list, Node *node) { ListInsertBefore(ListTailNode(list), node); }
 
-void ListInsertAfter(Node *position, Node *node) {
-    Node *next = position->succ;
-    node->pred = position;
-    node->succ = next;
-    next->pred = node;
-    position->succ = node;
-}
+void ListInsertAfter(Node *position, Node *node) { Link(position, node, position->succ); }
 
-void ListInsertBefore(Node *position, Node *node) {
-    Node *previous = position->pred;
-    node->pred = previous;
-    node->succ = position;
-    previous->succ = node;
-    position->pred = node;
-}
+void ListInsertBefore(Node *position, Node *node) { Link(position->pred, node, position); }
 
 // Unlinks a node; its own links stay as they were.
 void ListRemove(Node *node) {
@@ -95,6 +97,7 @@ Node *NodeCreateWithText(const char *text, std::size_t length) {
     if (node == nullptr) return nullptr;
     node->succ = node->pred = nullptr;
     node->name = reinterpret_cast<char *>(node + 1);
+    node->nameInBlock = true;
     std::memcpy(node->name, text, length);
     node->name[length] = '\0';
     return node;
@@ -115,12 +118,26 @@ char *NodeSetName(Node *node, const char *text) {
     auto *copy = static_cast<char *>(std::malloc(size));
     if (copy != nullptr) std::memcpy(copy, text, size);
     node->name = copy;
+    node->nameInBlock = false;
     return copy;
 }
 
 // A text in the node's own block goes with the node.
 void NodeFreeName(Node *node) {
-    if (node->name != nullptr && node->name != OwnBlockText(node)) std::free(node->name);
+    if (node->name != nullptr && !node->nameInBlock) std::free(node->name);
+}
+
+bool NodeJoinName(Node *node, const char *prefix, const char *text, const char *suffix) {
+    std::size_t lengths[] = {std::strlen(prefix), std::strlen(text), std::strlen(suffix)};
+    auto *joined = static_cast<char *>(std::malloc(lengths[0] + lengths[1] + lengths[2] + 1));
+    if (joined == nullptr) return false;
+    std::memcpy(joined, prefix, lengths[0]);
+    std::memcpy(joined + lengths[0], text, lengths[1]);
+    std::memcpy(joined + lengths[0] + lengths[1], suffix, lengths[2] + 1);
+    NodeFreeName(node);
+    node->name = joined;
+    node->nameInBlock = false;
+    return true;
 }
 
 void FreeMem(void *memory) { std::free(memory); }

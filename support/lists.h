@@ -10,15 +10,20 @@
 // are non-null, so a forward walk starts at head and stops at the node whose
 // succ is null. No operation tests for a null neighbour of a real node.
 //
-// Callers walk lists directly by these rules; the layout is the interface.
+// The layout is the interface; ListRecords below walks a list by these
+// rules, typed.
 #pragma once
 
 #include <cstddef>
+#include <iterator>
 
 struct Node {
     Node *succ;
     Node *pred;
-    char *name;  // heap text owned by the node, or null
+    char *name;  // text owned by the node, or null
+    // The name is kept in the node's own block (NodeCreateWithText) and goes
+    // with the node; otherwise a non-null name is a heap text of its own.
+    bool nameInBlock;
 };
 
 struct List {
@@ -26,6 +31,7 @@ struct List {
     Node *tail;  // always null
     Node *tailPred;
     char *name;  // heap text owned by the list, or null
+    bool nameInBlock;  // always false: the tail sentinel's view of the flag
 };
 
 // The header seen as its head sentinel: the position for inserting at the
@@ -38,6 +44,39 @@ inline Node *ListTailNode(List *list) { return reinterpret_cast<Node *>(&list->t
 inline bool ListIsEmpty(const List *list) {
     return list->tailPred == reinterpret_cast<const Node *>(list);
 }
+
+// The list's last real record; the list must not be empty.
+template <typename Record = Node>
+Record *ListLast(const List *list) { return static_cast<Record *>(list->tailPred); }
+
+// A walk over the real nodes of a list, each seen as the record type the
+// list holds:
+//     for (ConfigType *entry : ListRecords<ConfigType>(Document.MenuList))
+// The next node is taken after the body has run, so the body may unlink the
+// current node (its own links stay as they were) but not free it.
+template <typename Record>
+struct ListWalk {
+    struct Step {
+        Node *node;
+        Record *operator*() const { return static_cast<Record *>(node); }
+        Step &operator++() {
+            node = node->succ;
+            return *this;
+        }
+        bool operator==(std::default_sentinel_t) const { return node->succ == nullptr; }
+    };
+    Node *first;
+    Step begin() const { return {first}; }
+    std::default_sentinel_t end() const { return {}; }
+};
+
+template <typename Record = Node>
+ListWalk<Record> ListRecords(const List *list) { return {list->head}; }
+
+// Checks a list's links: the tail field is null, every node's pred is the
+// node before it, tailPred is the last node. Null when they hold, else the
+// rule that is broken. For tests and fuzzers.
+const char *ListCheck(const List *list);
 
 void ListInit(List *list);
 List *ListCreate(const char *name);
@@ -58,12 +97,18 @@ Node *NodeCreate(std::size_t size, const char *name);
 // Allocates a plain, unlinked Node with a copy of the first length
 // characters of text, kept in the node's own block behind it: one
 // allocation in place of two, for the many line nodes of a large file.
-// NodeFreeName and NodeFree know such a text; a name given later with
-// NodeSetName is a heap text of its own. Null when memory runs out.
+// NodeFreeName and NodeFree know such a text (nameInBlock); a name given
+// later with NodeSetName is a heap text of its own. Null when memory runs
+// out.
 Node *NodeCreateWithText(const char *text, std::size_t length);
 Node *NodeFree(Node *node);
 char *NodeSetName(Node *node, const char *text);
 void NodeFreeName(Node *node);
+
+// Gives the node a new heap name made of the three texts, any of which may
+// be the node's present name, and releases the old one. False when memory
+// runs out, with the node as it was.
+bool NodeJoinName(Node *node, const char *prefix, const char *text, const char *suffix);
 void FreeMem(void *memory);
 
 // NodeCreate for a record type that extends Node.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,12 +19,14 @@ std::size_t Length(const char *text) { return text != nullptr ? std::strlen(text
 
 }  // namespace
 
-int FileExists(const char *path) {
+int FileOpenError(const char *path) {
     int handle = open(path, O_RDONLY | O_CLOEXEC);
-    if (handle < 0) return 0;
+    if (handle < 0) return errno;
     close(handle);
-    return 1;
+    return 0;
 }
+
+int FileExists(const char *path) { return FileOpenError(path) == 0 ? 1 : 0; }
 
 void JoinPath(char *output, const char *dir, const char *name) {
     std::size_t length = Length(dir);

@@ -14,7 +14,11 @@ struct DirTracker {
     char *dir;            // the current element, as long as PATH can make it
 };
 
-// 1 if the file can be opened for reading, else 0 with errno telling why.
+// 0 when the file can be opened for reading, else the errno value that
+// says why not (ENOENT: it is not there).
+int FileOpenError(const char *path);
+
+// 1 if the file can be opened for reading, else 0.
 int FileExists(const char *path);
 
 // Writes the directory, a backslash where needed, and the name; either may

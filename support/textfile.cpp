@@ -13,6 +13,13 @@ namespace {
 
 constexpr int MaxLinkHops = 40;
 
+// Marks the file as failed, for the reason errno gives; false.
+bool Fail(TextFile *file) {
+    if (!file->failed) file->error = errno;
+    file->failed = true;
+    return false;
+}
+
 // Refills the read buffer once it is used up; false when no byte is left or
 // reading failed.
 bool FillBuffer(TextFile *file) {
@@ -29,10 +36,7 @@ bool FillBuffer(TextFile *file) {
             file->ended = true;
             return false;
         }
-        if (errno != EINTR) {
-            file->failed = true;
-            return false;
-        }
+        if (errno != EINTR) return Fail(file);
     }
 }
 
@@ -44,7 +48,7 @@ void FlushBuffer(TextFile *file) {
         if (count >= 0)
             done += static_cast<std::size_t>(count);
         else if (errno != EINTR)
-            file->failed = true;
+            Fail(file);
     }
     file->end = 0;
 }
@@ -97,12 +101,16 @@ std::size_t DirectoryLength(const char *path) {
     return slash != nullptr ? static_cast<std::size_t>(slash - path + 1) : 0;
 }
 
-// The heap text of the link's target, or null.
-char *ReadLink(const char *path, std::size_t size) {
+// The heap text of the link's target, or null with *error saying why.
+char *ReadLink(const char *path, std::size_t size, int *error) {
     auto *target = static_cast<char *>(std::malloc(size + 1));
-    if (target == nullptr) return nullptr;
+    if (target == nullptr) {
+        *error = ENOMEM;
+        return nullptr;
+    }
     ssize_t count = readlink(path, target, size + 1);
-    if (count < 0 || static_cast<std::size_t>(count) > size) {  // changed under us
+    if (count < 0 || static_cast<std::size_t>(count) > size) {
+        *error = count < 0 ? errno : EAGAIN;  // too long: the link changed under us
         std::free(target);
         return nullptr;
     }
@@ -112,17 +120,21 @@ char *ReadLink(const char *path, std::size_t size) {
 
 // The file that path names once symbolic links are followed, as a heap
 // text, so that replacing it keeps the links. Null when a link cannot be
-// read or memory runs out.
-char *ResolveLinks(const char *path) {
+// read or memory runs out, with *error saying why.
+char *ResolveLinks(const char *path, int *error) {
+    *error = ENOMEM;
     char *current = Concat(path, std::strlen(path), "");
     for (int hop = 0; current != nullptr; ++hop) {
         struct stat info;
         if (lstat(current, &info) != 0 || !S_ISLNK(info.st_mode)) return current;
-        char *target = hop < MaxLinkHops ? ReadLink(current, static_cast<std::size_t>(info.st_size)) : nullptr;
+        *error = ELOOP;
+        char *target = hop < MaxLinkHops ? ReadLink(current, static_cast<std::size_t>(info.st_size), error) : nullptr;
         char *next = nullptr;
-        if (target != nullptr)
+        if (target != nullptr) {
+            *error = ENOMEM;
             next = target[0] == '/' ? Concat(target, std::strlen(target), "")
                                     : Concat(current, DirectoryLength(current), target);
+        }
         std::free(target);
         std::free(current);
         current = next;
@@ -144,10 +156,10 @@ mode_t ReplacementMode(const char *target) {
 
 TextFile::~TextFile() { TextClose(this); }
 
-int TextOpen(TextFile *file, const char *path) {
+bool TextOpen(TextFile *file, const char *path) {
     file->path = path;
     file->fd = open(path, O_RDONLY | O_CLOEXEC);
-    return file->fd < 0 ? 1 : 0;
+    return file->fd >= 0 || Fail(file);
 }
 
 char *TextGets(char *buffer, int size, TextFile *file) {
@@ -178,18 +190,22 @@ char *TextGets(char *buffer, int size, TextFile *file) {
     return buffer;
 }
 
-int TextCreate(TextFile *file, const char *path) {
+bool TextCreate(TextFile *file, const char *path) {
     file->path = path;
     file->writing = true;
-    file->targetPath = ResolveLinks(path);
-    if (file->targetPath == nullptr) return 1;
+    file->targetPath = ResolveLinks(path, &file->error);
+    if (file->targetPath == nullptr) {
+        file->failed = true;
+        return false;
+    }
     file->tempPath = Concat(file->targetPath, DirectoryLength(file->targetPath), ".bootmix-XXXXXX");
-    if (file->tempPath == nullptr) return 1;
+    if (file->tempPath == nullptr) return Fail(file);
     file->fd = mkostemp(file->tempPath, O_CLOEXEC);
-    if (file->fd >= 0) return 0;
+    if (file->fd >= 0) return true;
+    Fail(file);
     std::free(file->tempPath);  // nothing was made, so nothing to remove
     file->tempPath = nullptr;
-    return 1;
+    return false;
 }
 
 void TextPuts(const char *text, TextFile *file) {
@@ -205,19 +221,19 @@ void TextPuts(const char *text, TextFile *file) {
     }
 }
 
-int TextCommit(TextFile *file) {
+bool TextCommit(TextFile *file) {
     FlushBuffer(file);
-    bool written = !file->failed && fchmod(file->fd, ReplacementMode(file->targetPath)) == 0 && fsync(file->fd) == 0;
-    written = close(file->fd) == 0 && written;
+    if (!file->failed && fchmod(file->fd, ReplacementMode(file->targetPath)) != 0) Fail(file);
+    if (!file->failed && fsync(file->fd) != 0) Fail(file);
+    if (close(file->fd) != 0) Fail(file);
     file->fd = -1;
-    if (written && rename(file->tempPath, file->targetPath) == 0) {
-        std::free(file->tempPath);
+    if (!file->failed && rename(file->tempPath, file->targetPath) != 0) Fail(file);
+    if (!file->failed) {
+        std::free(file->tempPath);  // it is the target now
         file->tempPath = nullptr;
-    } else {
-        written = false;
     }
     TextClose(file);
-    return written ? 0 : 1;
+    return !file->failed;
 }
 
 void TextClose(TextFile *file) {

@@ -24,6 +24,7 @@ struct TextFile {
     bool ended = false;    // reading: no byte is left in the file
     bool endMark = false;  // reading: the file ended in the end-of-file mark
     bool nulRead = false;  // reading: the last piece held a NUL byte
+    int error = 0;         // why the file failed: the errno value of the first failure
     char *tempPath = nullptr;    // writing: the new file
     char *targetPath = nullptr;  // writing: the file it replaces, links resolved
     std::size_t start = 0, end = 0;
@@ -35,27 +36,27 @@ struct TextFile {
     ~TextFile();
 };
 
-// Opens a file for reading in text mode ("r" or "rt"). 0 on success, 1 on
-// failure with errno set.
-int TextOpen(TextFile *file, const char *path);
+// Opens a file for reading in text mode ("r" or "rt"). False when it
+// cannot be opened; file->error says why.
+bool TextOpen(TextFile *file, const char *path);
 
 // Reads the next piece of a line as fgets does: up to size - 1 characters,
 // ending after the first LF. Null at the end of the file and when reading
-// fails (then file->failed is set).
+// fails (then file->failed is set and file->error says why).
 char *TextGets(char *buffer, int size, TextFile *file);
 
 // Starts the replacement of the file at path (a symbolic link is followed to
-// the file it names). 0 on success, 1 when the new file cannot be made,
-// with errno set (ENOMEM when memory ran out).
-int TextCreate(TextFile *file, const char *path);
+// the file it names). False when the new file cannot be made; file->error
+// says why (ENOMEM when memory ran out).
+bool TextCreate(TextFile *file, const char *path);
 
 // Writes a text, every LF as CR LF. Failures show in TextCommit.
 void TextPuts(const char *text, TextFile *file);
 
 // Syncs the new file, gives it the target's permission bits (or those of a
-// new file) and renames it over the target. 0 on success; on any failure 1,
-// with the new file removed and the target untouched.
-int TextCommit(TextFile *file);
+// new file) and renames it over the target. False on any failure, with the
+// new file removed, the target untouched and file->error saying why.
+bool TextCommit(TextFile *file);
 
 // Closes the file. A replacement that was not committed is removed.
 void TextClose(TextFile *file);

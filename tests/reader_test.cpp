@@ -21,8 +21,8 @@ struct Record {
 struct ReaderTest : ::testing::Test {
     harness::ScratchDir dir;
     std::string path = dir / "bootmix.cfg";
-    void SetUp() override { harness::ResetDocument(); }
-    void TearDown() override { harness::ResetDocument(); }
+    void SetUp() override { ReleaseDocument(); }
+    void TearDown() override { ReleaseDocument(); }
 
     harness::Printed Read(const std::string &bytes) {
         WriteBytes(path, bytes);
@@ -161,7 +161,7 @@ TEST_F(ReaderTest, LongLinesArriveInPieces) {
 
     // 254 characters: the CR is the 255th byte and its LF the 256th, yet
     // the pair becomes the line feed that ends one piece.
-    harness::ResetDocument();
+    ReleaseDocument();
     std::string line254 = "A " + std::string(252, 'y');
     Read(line254 + "\r\n" + line254 + "z\r\n");
     EXPECT_EQ(Lines(), (std::vector<std::string>{line254 + "\n", line254 + "z", "\n"}));
@@ -179,7 +179,7 @@ TEST_F(ReaderTest, RecordsOnLaterPiecesAreMarkedContinued) {
 TEST_F(ReaderTest, EmptyFiles) {
     for (const std::string bytes : {"", "\r\n", "\x1a"}) {
         SCOPED_TRACE(bytes.size());
-        harness::ResetDocument();
+        ReleaseDocument();
         auto printed = Read(bytes);
         EXPECT_EQ(printed.result, 0);
         EXPECT_TRUE(ListIsEmpty(Document.MenuList));
@@ -214,7 +214,7 @@ TEST_F(ReaderTest, FailuresAreReportedAndStopTheRead) {
     };
     for (const Failure &f : failures) {
         SCOPED_TRACE(f.what);
-        harness::ResetDocument();
+        ReleaseDocument();
         if (!f.bytes.empty()) WriteBytes(path, f.bytes);
         auto printed = harness::ReadDocument(f.readPath);
         EXPECT_EQ(printed.result, 1);

@@ -17,8 +17,8 @@ std::string Piece(const std::string &start, char fill) { return start + std::str
 struct RemovalTest : ::testing::Test {
     harness::ScratchDir dir;
     std::string path = dir / "bootmix.cfg";
-    void SetUp() override { harness::ResetDocument(); }
-    void TearDown() override { harness::ResetDocument(); }
+    void SetUp() override { ReleaseDocument(); }
+    void TearDown() override { ReleaseDocument(); }
 
     void Read(const std::string &bytes) {
         harness::WriteBytes(path, bytes);

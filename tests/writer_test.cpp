@@ -32,8 +32,8 @@ std::string AsWritten(const std::string &bytes) {
 struct WriterTest : ::testing::Test {
     harness::ScratchDir dir;
     std::string path = dir / "bootmix.cfg";
-    void SetUp() override { harness::ResetDocument(); }
-    void TearDown() override { harness::ResetDocument(); }
+    void SetUp() override { ReleaseDocument(); }
+    void TearDown() override { ReleaseDocument(); }
 
     // Reads path and writes the document to target.
     void RoundTrip(const std::string &target) {
@@ -79,7 +79,7 @@ TEST_F(WriterTest, WritesBackWhatItRead) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        harness::ResetDocument();
+        ReleaseDocument();
         WriteBytes(path, c.bytes);
         RoundTrip(path);
         EXPECT_EQ(ReadBytes(path), AsWritten(c.bytes));

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "harness/document.h"
+#include "config/document.h"
 
 namespace harness {
 
