@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/harness.h"
 #include "support/errortext.h"
 
 namespace {
@@ -257,9 +258,7 @@ TEST(ArgParse, PrintArgHelpPrintsUsageThenEveryHelpAsStored) {
         {ARG_SWITCH | ARG_BOOL, "Q", "  -Q\tquiet\n"},
         {0, nullptr, "never printed\n"},
     };
-    testing::internal::CaptureStdout();
-    PrintArgHelp("Usage: Enmix [options] %s\n", table);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(harness::CaptureOutput([&] { PrintArgHelp("Usage: Enmix [options] %s\n", table); }),
               "Usage: Enmix [options] %s\n"
               "  \"Configuration Name\"  100% the name\n"
               "  -Q\tquiet\n");

@@ -23,11 +23,18 @@ TEST(DosStrings, CaseFoldingCoversAsciiLettersOnly) {
     std::setlocale(LC_ALL, "C");
 }
 
+// Every byte belongs to exactly the classes these lists give it.
 TEST(DosStrings, CharacterClasses) {
+    const std::string whiteSpace = "\t\n\v\f\r ";
+    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    const std::string digits = "0123456789";
     for (int c = 0; c < 256; ++c) {
         auto u = static_cast<unsigned char>(c);
-        EXPECT_EQ(IsWhiteSpace(u), (c >= 9 && c <= 13) || c == 32) << c;
-        EXPECT_EQ(IsLetterOrDigit(u), (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) << c;
+        auto in = [u](const std::string &members) { return members.find(static_cast<char>(u)) != std::string::npos; };
+        EXPECT_EQ(IsWhiteSpace(u), in(whiteSpace)) << c;
+        EXPECT_EQ(IsLetter(u), in(letters)) << c;
+        EXPECT_EQ(IsDigit(u), in(digits)) << c;
+        EXPECT_EQ(IsLetterOrDigit(u), in(letters) || in(digits)) << c;
     }
 }
 

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "harness/harness.h"
+
 namespace {
 
 constexpr const char *FloatNotice = "\n\n No Float support yet\n\n";
@@ -61,9 +63,7 @@ TEST(ErrorText, FormatsTheSubsetOfPrintf) {
     for (const FormatCase &c : formatCases) {
         SCOPED_TRACE(c.what);
         ErrorCode = ErrorNone;
-        testing::internal::CaptureStdout();
-        c.set();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
+        EXPECT_EQ(harness::CaptureOutput(c.set), c.printed);
         ASSERT_NE(ErrorText, nullptr);
         EXPECT_EQ(std::string(ErrorText), c.text);
         EXPECT_EQ(ErrorCode, ErrorNone);

@@ -7,19 +7,11 @@
 
 namespace {
 
-// Checks every succ/pred pair and the sentinels, and returns the names in
-// order.
+// Checks the list's links and returns the names in order.
 std::vector<std::string> Walk(List *list) {
+    EXPECT_STREQ(ListCheck(list), nullptr);
     std::vector<std::string> names;
-    EXPECT_EQ(list->tail, nullptr);
-    EXPECT_EQ(ListHeadNode(list)->pred, nullptr);
-    Node *previous = ListHeadNode(list);
-    for (Node *node = list->head; node->succ != nullptr; node = node->succ) {
-        EXPECT_EQ(node->pred, previous);
-        names.emplace_back(node->name != nullptr ? node->name : "(null)");
-        previous = node;
-    }
-    EXPECT_EQ(list->tailPred, previous);
+    for (Node *node : ListRecords(list)) names.emplace_back(node->name != nullptr ? node->name : "(null)");
     return names;
 }
 
@@ -115,13 +107,13 @@ TEST(Lists, CreateAndFree) {
     ListInit(named);  // keeps the name
     EXPECT_STREQ(named->name, "lines");
     ListAddTail(named, NodeCreate(sizeof(Node), "x"));
-    EXPECT_EQ(ListFree(named), nullptr);
+    ListFree(named);
 
     List *unnamed = ListCreate(nullptr);
     ASSERT_NE(unnamed, nullptr);
     EXPECT_EQ(unnamed->name, nullptr);
-    EXPECT_EQ(ListFree(unnamed), nullptr);
-    EXPECT_EQ(ListFree(nullptr), nullptr);
+    ListFree(unnamed);
+    ListFree(nullptr);
     ListFreeNodes(nullptr);
 }
 
@@ -137,8 +129,8 @@ TEST(Lists, NodesAndNames) {
     EXPECT_STREQ(NodeSetName(wide, "first"), "first");
     NodeFreeName(wide);
     EXPECT_STREQ(NodeSetName(wide, "second"), "second");
-    EXPECT_EQ(NodeFree(wide), nullptr);
-    EXPECT_EQ(NodeFree(nullptr), nullptr);
+    NodeFree(wide);
+    NodeFree(nullptr);
     FreeMem(nullptr);
 }
 
@@ -149,21 +141,45 @@ TEST(Lists, NodesWithTheirTextInTheirBlock) {
     Node *kept = NodeCreateWithText(line, 3);
     ASSERT_NE(kept, nullptr);
     EXPECT_STREQ(kept->name, "A|B");
+    EXPECT_TRUE(kept->nameInBlock);
     EXPECT_EQ(kept->succ, nullptr);
     EXPECT_EQ(kept->pred, nullptr);
-    EXPECT_EQ(NodeFree(kept), nullptr);
+    NodeFree(kept);
 
     Node *renamed = NodeCreateWithText(line, sizeof line - 1);
     ASSERT_NE(renamed, nullptr);
     EXPECT_STREQ(renamed->name, line);
     NodeFreeName(renamed);
     EXPECT_STREQ(NodeSetName(renamed, "\tC\tFILES=40\n"), "\tC\tFILES=40\n");
+    EXPECT_FALSE(renamed->nameInBlock);
+    Node *joined = NodeCreateWithText(line, 3);
+    ASSERT_TRUE(NodeJoinName(joined, "\t", joined->name, "\n"));
+    EXPECT_STREQ(joined->name, "\tA|B\n");
+    EXPECT_FALSE(joined->nameInBlock);
     List *lines = ListCreate(nullptr);
     ASSERT_NE(lines, nullptr);
     ListAddTail(lines, renamed);
+    ListAddTail(lines, joined);
     ListAddTail(lines, NodeCreateWithText("", 0));
     EXPECT_STREQ(lines->tailPred->name, "");
-    EXPECT_EQ(ListFree(lines), nullptr);
+    ListFree(lines);
+}
+
+// ListCheck names the first broken rule of a list's links.
+TEST_F(ListFixture, CheckFindsBrokenLinks) {
+    EXPECT_STREQ(ListCheck(&list), nullptr);
+    Node *a = Add("a");
+    Node *b = Add("b");
+    EXPECT_STREQ(ListCheck(&list), nullptr);
+    b->pred = b;
+    EXPECT_STREQ(ListCheck(&list), "a node's pred is not the node before it");
+    b->pred = a;
+    list.tailPred = a;
+    EXPECT_STREQ(ListCheck(&list), "tailPred is not the last node");
+    list.tailPred = b;
+    list.tail = a;
+    EXPECT_STREQ(ListCheck(&list), "the tail field is not null");
+    list.tail = nullptr;
 }
 
 }  // namespace

@@ -32,30 +32,29 @@ struct ReaderTest : ::testing::Test {
     // The texts of the LineList in order.
     static std::vector<std::string> Lines() {
         std::vector<std::string> lines;
-        for (Node *node = Document.LineList.head; node->succ != nullptr; node = node->succ) lines.emplace_back(node->name);
+        for (Node *node : ListRecords(&Document.LineList)) lines.emplace_back(node->name);
         return lines;
     }
 
     static int LineIndex(const Node *line) {
-        int index = 1;
-        for (Node *node = Document.LineList.head; node->succ != nullptr; node = node->succ, ++index)
+        int index = 0;
+        for (Node *node : ListRecords(&Document.LineList)) {
+            ++index;
             if (node == line) return index;
+        }
         return 0;
     }
 
     static std::vector<Record> Records(List *list) {
         std::vector<Record> records;
-        for (Node *node = list->head; node->succ != nullptr; node = node->succ) {
-            auto *entry = static_cast<ConfigType *>(node);
+        for (ConfigType *entry : ListRecords<ConfigType>(list))
             records.push_back({entry->token, entry->name, LineIndex(entry->line)});
-        }
         return records;
     }
 
     static std::vector<FileType *> Sections() {
         std::vector<FileType *> sections;
-        for (Node *node = Document.SectionList->head; node->succ != nullptr; node = node->succ)
-            sections.push_back(static_cast<FileType *>(node));
+        for (FileType *section : ListRecords<FileType>(Document.SectionList)) sections.push_back(section);
         return sections;
     }
 };
@@ -171,8 +170,7 @@ TEST_F(ReaderTest, RecordsOnLaterPiecesAreMarkedContinued) {
     auto piece = [](const std::string &start) { return start + std::string(255 - start.size(), 'x'); };
     Read("[file=X]\r\n" + piece("A a") + piece(" B b") + " C c\r\nD d\r\n");
     std::vector<bool> continued;
-    for (Node *node = Sections()[0]->entries.head; node->succ != nullptr; node = node->succ)
-        continued.push_back(static_cast<ConfigType *>(node)->continued);
+    for (ConfigType *entry : ListRecords<ConfigType>(&Sections()[0]->entries)) continued.push_back(entry->continued);
     EXPECT_EQ(continued, (std::vector<bool>{false, true, true, false}));
 }
 

@@ -43,9 +43,9 @@ struct RemovalTest : ::testing::Test {
 
     // Deletes the menu records in the order given; what that printed.
     static std::string Delete(std::initializer_list<int> menuIndexes) {
-        testing::internal::CaptureStdout();
-        for (int index : menuIndexes) DeleteConfiguration(Menu(index));
-        return testing::internal::GetCapturedStdout();
+        return harness::CaptureOutput([&] {
+            for (int index : menuIndexes) DeleteConfiguration(Menu(index));
+        });
     }
 };
 

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "config/document.h"
 
@@ -55,12 +56,39 @@ namespace {
 
 template <typename Call>
 Printed Catch(Call call) {
-    testing::internal::CaptureStdout();
-    int result = call();
-    return {result, testing::internal::GetCapturedStdout()};
+    int result = 0;
+    std::string output = CaptureOutput([&] { result = call(); });
+    return {result, output};
 }
 
 }  // namespace
+
+std::string CaptureOutput(const std::function<void()> &call) {
+    std::string caught;
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return caught;
+    }
+    std::fflush(stdout);
+    int saved = dup(STDOUT_FILENO);
+    dup2(ends[1], STDOUT_FILENO);
+    close(ends[1]);
+    // The pipe is emptied while the call runs, so that a long output never
+    // blocks it.
+    std::thread reader([&] {
+        char chunk[65536];
+        for (ssize_t count; (count = read(ends[0], chunk, sizeof chunk)) > 0;)
+            caught.append(chunk, static_cast<std::size_t>(count));
+    });
+    call();
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);  // the pipe's last writer goes: the reader sees its end
+    close(saved);
+    reader.join();
+    close(ends[0]);
+    return caught;
+}
 
 Printed ReadDocument(const std::string &path) {
     return Catch([&] { return ReadConfigFile(path.c_str()); });

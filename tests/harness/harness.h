@@ -1,6 +1,7 @@
 // Test support: scratch directories, file bytes, the document, program runs.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct ScratchDir {
 std::string ReadBytes(const std::string &path);
 void WriteBytes(const std::string &path, const std::string &bytes);
 bool Exists(const std::string &path);
+
+// What the call printed on standard output, caught through a pipe of
+// our own while it runs.
+std::string CaptureOutput(const std::function<void()> &call);
 
 // What a call printed on standard output, and its result.
 struct Printed {
