@@ -46,13 +46,9 @@ std::string Piece(const std::string &start, char fill) { return start + Repeat(2
 const std::string &kBanner = harness::kUnmixBanner;
 const std::string &kHelp = harness::kUnmixHelp;
 const std::string kNoMatch = "No matching configuration name. Configuration file not changed.\n";
-const std::string kNotFound = "Couldn't find configuration file 'bootmix.cfg'\n";
 
 std::string Deleted(const std::string &name) { return "Configuration \"" + name + "\" deleted.\n"; }
 std::string Ask(const std::string &name) { return "Delete configuration \"" + name + "\"? "; }
-std::string CannotRead(const std::string &path) {
-    return "Couldn't open configuration file '" + path + "'\nCouldn't read configuration file.\n";
-}
 std::string NoSections(const std::string &path) {
     return "Error: The CFG file " + path + " has no file sections.\n" + kNotChanged;
 }
@@ -64,237 +60,29 @@ struct UnmixRun : testing::TestWithParam<Case> {};
 
 TEST_P(UnmixRun, Case) { harness::RunCase(UNMIX, GetParam()); }
 
-// Three configurations, and the same file once Beta is deleted.
+// Three configurations.
 const std::string kThree = Dos(
     "[menu]\n\tA\tAlpha\n\tB\tBeta\n\tC\tGamma\n"
     "[file=CONFIG.SYS]\nA|B FILES=30\nB BUFFERS=20\n; end\n");
-const std::string kThreeWithoutBeta = Dos(
-    "[menu]\n\tA\tAlpha\n\tC\tGamma\n"
-    "[file=CONFIG.SYS]\nA   FILES=30\n; end\n");
 
+// The command lines of Unmix's own: it takes one name and nothing else. The
+// start that both tools share is in toolflow_test.cpp.
 std::vector<Case> CommandLineCases() {
     const Files existing = {{"bootmix.cfg", kThree}};
-    const Files deleted = {{"bootmix.cfg", kThreeWithoutBeta}};
     return {
-        {.name = "NoArguments",
-         .before = existing,
-         .output = kBanner + Failure("Required Argument Missing") + kHelp,
-         .exitCode = 1},
-        {.name = "QuestionMarkAloneLacksTheName",
-         .before = existing,
-         .args = {"?"},
-         .output = kBanner + Failure("Required Argument Missing") + kHelp,
-         .exitCode = 1},
-        {.name = "QuestionMarkAfterTheName",
-         .before = existing,
-         .args = {"Beta", "?"},
-         .output = kBanner + kHelp,
-         .exitCode = 1},
-        {.name = "QuestionMarkBeforeTheName",
-         .before = existing,
-         .args = {"?", "Beta"},
-         .output = kBanner + kHelp,
-         .exitCode = 1},
         {.name = "TwoNames",
          .before = existing,
          .args = {"Alpha", "Beta"},
          .output = kBanner + Failure("Bad positional arguement?") + kHelp,
-         .exitCode = 1},
-        {.name = "OptionCWithoutItsValue",
-         .before = existing,
-         .args = {"Beta", "-C"},
-         .output = kBanner + Failure("Missing Argument after KEYWORD") + kHelp,
-         .exitCode = 1},
-        {.name = "DashDashHelpAlone",
-         .before = existing,
-         .args = {"--help"},
-         .output = kBanner + kHelp,
-         .exitCode = 1},
-        {.name = "DashDashHelpFirst",
-         .before = existing,
-         .args = {"--help", "Beta"},
-         .output = kBanner + kHelp,
-         .exitCode = 1},
-        {.name = "DashDashHelpLast",
-         .before = existing,
-         .args = {"-C", "bootmix.cfg", "Beta", "--help"},
-         .output = kBanner + kHelp,
          .exitCode = 1},
         {.name = "DashDashHelpWhereTheParserWouldFail",
          .before = existing,
          .args = {"Alpha", "Beta", "--help"},
          .output = kBanner + kHelp,
          .exitCode = 1},
-        {.name = "DashDashHelpAsTheValueOfOptionC",
-         .before = existing,
-         .args = {"-C", "--help", "Beta"},
-         .output = kBanner + kHelp,
-         .exitCode = 1},
-        {.name = "NameGivenAsKeyword",
-         .before = existing,
-         .args = {"CFG=Beta"},
-         .output = kBanner + Deleted("Beta"),
-         .after = deleted},
     };
 }
 INSTANTIATE_TEST_SUITE_P(CommandLine, UnmixRun, testing::ValuesIn(CommandLineCases()), CaseName);
-
-// Which configuration file is read and written: -C, else CFGFILE, else
-// "bootmix.cfg" in the current directory or along PATH; nothing else.
-std::vector<Case> FileChoiceCases() {
-    const std::string longDir = Repeat(100, 'd');
-    const std::string longName = Repeat(120, 'c') + ".cfg";
-    std::string longPath;
-    for (int i = 0; longPath.size() < 300; ++i) longPath += "{dir}/none" + std::to_string(i) + "/;";
-    longPath += "{dir}/sys/";
-    const std::string gone = kBanner + Deleted("Beta");
-    // A file without menu records names itself in its error message.
-    const std::string menuless = Dos("[file=CONFIG.SYS]\nA FILES=30\n");
-    return {
-        {.name = "CurrentDirectory",
-         .before = {{"bootmix.cfg", kThree}},
-         .args = {"Beta"},
-         .output = gone,
-         .after = Files{{"bootmix.cfg", kThreeWithoutBeta}}},
-        {.name = "CurrentDirectoryBeforePath",
-         .before = {{"bootmix.cfg", kThree}, {"sys/bootmix.cfg", kThree}},
-         .environment = {"PATH={dir}/sys/"},
-         .args = {"Beta"},
-         .output = gone,
-         .after = Files{{"bootmix.cfg", kThreeWithoutBeta}, {"sys/bootmix.cfg", kThree}}},
-        {.name = "FirstDirectoryOfPathThatHoldsIt",
-         .before = {{"empty/", ""}, {"sys/bootmix.cfg", kThree}, {"later/bootmix.cfg", kThree}},
-         .environment = {"PATH={dir}/empty/;{dir}/sys/;{dir}/later/"},
-         .args = {"Beta"},
-         .output = gone,
-         .after = Files{{"empty/", ""}, {"sys/bootmix.cfg", kThreeWithoutBeta}, {"later/bootmix.cfg", kThree}}},
-        {.name = "FoundAlongPathUnderItsJoinedName",
-         .before = {{"empty/", ""}, {"sys/bootmix.cfg", menuless}},
-         .environment = {"PATH={dir}/empty/;{dir}/sys/"},
-         .args = {"Beta"},
-         .output = kBanner + NoMenu("{dir}/sys/bootmix.cfg"),
-         .exitCode = 1},
-        {.name = "PathSplitAtExclamationMark",
-         .before = {{"empty/", ""}, {"sys/bootmix.cfg", menuless}},
-         .environment = {"PATH={dir}/empty/!{dir}/sys/"},
-         .args = {"Beta"},
-         .output = kBanner + NoMenu("{dir}/sys/bootmix.cfg"),
-         .exitCode = 1},
-        {.name = "PathElementJoinedWithBackslash",
-         .before = {{"sys\\bootmix.cfg", kThree}, {"sys/bootmix.cfg", kThree}},
-         .environment = {"PATH={dir}/sys"},
-         .args = {"Beta"},
-         .output = gone,
-         .after = Files{{"sys\\bootmix.cfg", kThreeWithoutBeta}, {"sys/bootmix.cfg", kThree}}},
-        {.name = "PathElementEndingInBackslash",
-         .before = {{"sys\\bootmix.cfg", menuless}},
-         .environment = {"PATH={dir}/sys\\"},
-         .args = {"Beta"},
-         .output = kBanner + NoMenu("{dir}/sys\\bootmix.cfg"),
-         .exitCode = 1},
-        {.name = "PathElementEndingInColon",
-         .before = {{"a:bootmix.cfg", kThree}},
-         .environment = {"PATH={dir}/a:"},
-         .args = {"Beta"},
-         .output = gone,
-         .after = Files{{"a:bootmix.cfg", kThreeWithoutBeta}}},
-        {.name = "PathElementLongerThan80Characters",
-         .before = {{longDir + "/bootmix.cfg", menuless}},
-         .environment = {"PATH={dir}/" + longDir + "/"},
-         .args = {"Beta"},
-         .output = kBanner + NoMenu("{dir}/" + longDir + "/bootmix.cfg"),
-         .exitCode = 1},
-        {.name = "PathElementLongerThan80CharactersIsWritten",
-         .before = {{longDir + "/bootmix.cfg", kThree}},
-         .environment = {"PATH={dir}/" + longDir + "/"},
-         .args = {"Beta"},
-         .output = gone,
-         .after = Files{{longDir + "/bootmix.cfg", kThreeWithoutBeta}}},
-        {.name = "PathLongerThan255Characters",
-         .before = {{"sys/bootmix.cfg", kThree}},
-         .environment = {"PATH=" + longPath},
-         .args = {"Beta"},
-         .output = gone,
-         .after = Files{{"sys/bootmix.cfg", kThreeWithoutBeta}}},
-        {.name = "NotFoundAlongPath",
-         .before = {{"sys/", ""}, {"other/bootmix.cfg", kThree}},
-         .environment = {"PATH={dir}/sys/;{dir}/nowhere/"},
-         .args = {"Beta"},
-         .output = kBanner + kNotFound,
-         .exitCode = 1},
-        {.name = "NotFoundWithoutPath",
-         .before = {{"sys/bootmix.cfg", kThree}},
-         .args = {"Beta"},
-         .output = kBanner + kNotFound,
-         .exitCode = 1},
-        {.name = "CfgFileNamesTheFile",
-         .before = {{"mine.cfg", kThree}, {"bootmix.cfg", kThree}},
-         .environment = {"CFGFILE=mine.cfg"},
-         .args = {"Beta"},
-         .output = gone,
-         .after = Files{{"mine.cfg", kThreeWithoutBeta}, {"bootmix.cfg", kThree}}},
-        {.name = "CfgFileThatDoesNotExistIsNotSearchedFor",
-         .before = {{"bootmix.cfg", kThree}, {"sys/bootmix.cfg", kThree}},
-         .environment = {"PATH={dir}/sys/", "CFGFILE=missing.cfg"},
-         .args = {"Beta"},
-         .output = kBanner + CannotRead("missing.cfg"),
-         .exitCode = 1},
-        {.name = "CfgFileLongerThan80Characters",
-         .before = {{longName, kThree}},
-         .environment = {"CFGFILE=" + longName},
-         .args = {"Beta"},
-         .output = gone,
-         .after = Files{{longName, kThreeWithoutBeta}}},
-        {.name = "CfgFileThroughALongDirectory",
-         .before = {{longDir + "/x.cfg", menuless}},
-         .environment = {"CFGFILE={dir}/" + longDir + "/x.cfg"},
-         .args = {"Beta"},
-         .output = kBanner + NoMenu("{dir}/" + longDir + "/x.cfg"),
-         .exitCode = 1},
-        {.name = "OptionCAttached",
-         .before = {{"opt.cfg", kThree}, {"bootmix.cfg", kThree}},
-         .args = {"Beta", "-Copt.cfg"},
-         .output = gone,
-         .after = Files{{"opt.cfg", kThreeWithoutBeta}, {"bootmix.cfg", kThree}}},
-        {.name = "OptionCAsTheNextArgument",
-         .before = {{"opt.cfg", kThree}, {"bootmix.cfg", kThree}},
-         .args = {"-C", "opt.cfg", "Beta"},
-         .output = gone,
-         .after = Files{{"opt.cfg", kThreeWithoutBeta}, {"bootmix.cfg", kThree}}},
-        {.name = "OptionCWithSlashInLowerCase",
-         .before = {{"opt.cfg", kThree}, {"bootmix.cfg", kThree}},
-         .args = {"/copt.cfg", "Beta"},
-         .output = gone,
-         .after = Files{{"opt.cfg", kThreeWithoutBeta}, {"bootmix.cfg", kThree}}},
-        {.name = "OptionCBeforeCfgFile",
-         .before = {{"opt.cfg", kThree}, {"env.cfg", kThree}},
-         .environment = {"CFGFILE=env.cfg"},
-         .args = {"-C", "opt.cfg", "Beta"},
-         .output = gone,
-         .after = Files{{"opt.cfg", kThreeWithoutBeta}, {"env.cfg", kThree}}},
-        {.name = "OptionCThatDoesNotExist",
-         .before = {{"env.cfg", kThree}, {"bootmix.cfg", kThree}},
-         .environment = {"CFGFILE=env.cfg"},
-         .args = {"-Cnone.cfg", "Beta"},
-         .output = kBanner + CannotRead("none.cfg"),
-         .exitCode = 1},
-        {.name = "OptionCLongerThan80Characters",
-         .before = {{longName, kThree}},
-         .args = {"-C" + longName, "Beta"},
-         .output = gone,
-         .after = Files{{longName, kThreeWithoutBeta}}},
-        {.name = "OptionCThroughALongDirectory",
-         .before = {{longDir + "/x.cfg", menuless}},
-         .args = {"-C{dir}/" + longDir + "/x.cfg", "Beta"},
-         .output = kBanner + NoMenu("{dir}/" + longDir + "/x.cfg"),
-         .exitCode = 1},
-        {.name = "OptionCLongerThan80CharactersThatDoesNotExist",
-         .args = {"-C{dir}/" + longDir + "/" + longName, "Beta"},
-         .output = kBanner + CannotRead("{dir}/" + longDir + "/" + longName),
-         .exitCode = 1},
-    };
-}
-INSTANTIATE_TEST_SUITE_P(FileChoice, UnmixRun, testing::ValuesIn(FileChoiceCases()), CaseName);
 
 // Files that cannot hold a configuration, and the reader's warnings, which
 // stop the run for a key: any byte goes on, ESC or the end of input stops.
