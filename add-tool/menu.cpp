@@ -15,9 +15,15 @@ char ChooseId(const char *name) {
     return 0;
 }
 
+// A line that names the letter without a configuration of it (written by
+// hand, or left by a deletion) would take part in the new configuration. A
+// later piece of a long line is the middle of that line, not an entry.
 int IdIsFree(char letter) {
     for (ConfigType *entry : ListRecords<ConfigType>(Document.MenuList))
         if (std::strchr(entry->token, letter) != nullptr) return 0;
+    for (FileType *section : ListRecords<FileType>(Document.SectionList))
+        for (ConfigType *entry : ListRecords<ConfigType>(&section->entries))
+            if (!entry->continued && std::strchr(entry->token, letter) != nullptr) return 0;
     return 1;
 }
 

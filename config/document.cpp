@@ -46,7 +46,7 @@ bool EndsLine(const char *text) {
     return length > 0 && text[length - 1] == '\n';
 }
 
-Node *NextPiece(Node *piece) {
+Node *NextPiece(const Node *piece) {
     if (piece->name[0] == '\0' || EndsLine(piece->name) || piece->succ->succ == nullptr) return nullptr;
     return piece->succ;
 }

@@ -64,7 +64,7 @@ bool EndsLine(const char *text);
 // The next piece of the physical line that holds the piece, or null when
 // the piece ends that line: it ends in a line feed, it was emptied (its line
 // was dropped), or it is the file's last line.
-Node *NextPiece(Node *piece);
+Node *NextPiece(const Node *piece);
 
 // The node after which a new line can be linked as a line of its own: the
 // last piece of the physical line that holds anchor, which gets a line feed

@@ -18,5 +18,30 @@ enum FlagStatus : std::int16_t {
 
 // Checks an expression with an operator-precedence evaluator over two
 // stacks of ten entries. Stores the status and returns the truth value of a
-// well-formed expression (0 or 1), 0 otherwise.
+// well-formed expression (0 or 1), 0 otherwise. An operand is true when its
+// character is in one of the two ID texts that FlagExpressionHolds sets for
+// its call; otherwise both are empty and every operand is false.
 std::int16_t CheckFlagExpression(const char *expression, std::int16_t *status);
+
+// True when the expression is well-formed and holds with the IDs of the two
+// texts true (either may be null) and every other ID false.
+bool FlagExpressionHolds(const char *expression, const char *ids, const char *moreIds);
+
+// The most IDs a truth table covers.
+constexpr int TruthTableIds = 8;
+
+// An expression's value for every assignment of true and false to up to
+// eight IDs at once: bit n is its value when the k-th ID is true exactly
+// when bit k of n is set.
+struct TruthTable {
+    std::uint64_t bits[4];
+    bool operator==(const TruthTable &) const = default;
+};
+
+constexpr TruthTable AlwaysFalse = {};
+
+// Evaluates an expression for every assignment to the IDs of the text ids
+// (at most TruthTableIds of them), every other ID false, in one pass with
+// the checker's stacks. Stores the status as CheckFlagExpression does; the
+// table of an expression that is not well-formed is AlwaysFalse.
+TruthTable TabulateFlagExpression(const char *expression, const char *ids, std::int16_t *status);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "config/flagexpr.h"
 #include "support/dosstr.h"
 
 char UniqueIds[256];
@@ -23,10 +24,10 @@ bool HeldByAnother(const ConfigType *entry, char id) {
 }
 
 // Removes count characters at the same offset from the token copy and from
-// the word of the line text that begins with it.
+// the word of the line text that begins with it, if there is one.
 void RemoveAt(char *token, char *word, std::size_t offset, std::uint16_t count) {
     CloseGap(token + offset, count, '\0');
-    CloseGap(word + offset, count, ' ');
+    if (word != nullptr) CloseGap(word + offset, count, ' ');
 }
 
 // Takes out the id at offset at of the token copy, or one operator next to
@@ -54,10 +55,80 @@ void StripOnce(char *token, char *word, std::size_t at) {
     }
 }
 
-// Strips an id from every line of every file section, in file order.
-void StripIdFromSections(char id) {
-    for (FileType *section : ListRecords<FileType>(Document.SectionList))
-        for (ConfigType *record : ListRecords<ConfigType>(&section->entries)) StripIdFromLine(id, record);
+// Takes every id out of the token copy and the word alike.
+void StripIdFromWord(char id, char *token, char *word) {
+    while (char *found = std::strchr(token, id)) StripOnce(token, word, static_cast<std::size_t>(found - token));
+}
+
+// The word of the record's line that begins with its token copy, case
+// ignored; null when the line does not begin with it.
+char *ExpressionWord(const ConfigType *record) {
+    char *word = SkipWhiteSpace(record->line->name);
+    return strnicmp(record->token, word, std::strlen(record->token)) == 0 ? word : nullptr;
+}
+
+// Collects the IDs other than the stripped ones that the expression names,
+// each once, in the order they first stand. False when there are more than
+// a truth table covers.
+bool OtherIds(const char *expression, const char *stripped, char (&others)[TruthTableIds + 1]) {
+    int count = 0;
+    others[0] = '\0';
+    for (const char *c = expression; *c != '\0'; ++c) {
+        if (!IsLetterOrDigit(static_cast<unsigned char>(*c)) || std::strchr(stripped, *c) != nullptr ||
+            std::strchr(others, *c) != nullptr)
+            continue;
+        if (count == TruthTableIds) return false;
+        others[count++] = *c;
+        others[count] = '\0';
+    }
+    return true;
+}
+
+// What deleting the ids does to a line that names one of them.
+enum Settlement {
+    StripText,   // the textual rules: the line keeps its meaning for every other configuration
+    DropWhole,   // no configuration that stays takes part in the line
+    KeepAsItIs,  // the rules would change its meaning; as it stands it still holds for the same ones
+};
+
+// Compares the textual result with the expression as it stands, the
+// stripped IDs false, for every assignment to the other IDs it names.
+// An expression the reader warned about keeps the textual rules, and one
+// that names more other IDs than a truth table covers is kept as it is.
+Settlement SettleLine(const char *ids, const ConfigType *record) {
+    std::int16_t status;
+    CheckFlagExpression(record->token, &status);
+    if (status != FlagExpressionOk) return StripText;
+    char others[TruthTableIds + 1];
+    char stripped[LineBufferSize];
+    std::size_t length = std::strlen(record->token);
+    if (!OtherIds(record->token, ids, others) || length >= sizeof stripped) return KeepAsItIs;
+    std::memcpy(stripped, record->token, length + 1);
+    for (const char *id = ids; *id != '\0'; ++id) StripIdFromWord(*id, stripped, nullptr);
+    TruthTable before = TabulateFlagExpression(record->token, others, &status);
+    // An empty or malformed result takes part in no configuration.
+    TruthTable after = TabulateFlagExpression(stripped, others, &status);
+    if (after == before) return StripText;
+    return before == AlwaysFalse ? DropWhole : KeepAsItIs;
+}
+
+// Strips the ids from one file-section line, or drops or keeps it whole
+// where the textual rules would change what it means for a configuration
+// that stays.
+void StripIdsFromLine(const char *ids, ConfigType *record) {
+    if (!record->continued && std::strpbrk(record->token, ids) != nullptr && ExpressionWord(record) != nullptr) {
+        switch (SettleLine(ids, record)) {
+        case KeepAsItIs:
+            return;
+        case DropWhole:
+            record->token[0] = '\0';
+            DropLine(record->line);
+            return;
+        case StripText:
+            break;
+        }
+    }
+    for (const char *id = ids; *id != '\0'; ++id) StripIdFromLine(*id, record);
 }
 
 }  // namespace
@@ -84,18 +155,19 @@ char *FindUniqueIds(const ConfigType *entry) {
 void StripIdFromLine(char id, ConfigType *record) {
     // A later piece of a long line is the middle of that line, not an entry.
     if (record->continued) return;
-    char *word = SkipWhiteSpace(record->line->name);
-    if (strnicmp(record->token, word, std::strlen(record->token)) != 0) {
-        std::printf("Error: IDs don't match!?! %s\n", word);
+    char *word = ExpressionWord(record);
+    if (word == nullptr) {
+        std::printf("Error: IDs don't match!?! %s\n", SkipWhiteSpace(record->line->name));
         return;
     }
-    while (char *found = std::strchr(record->token, id))
-        StripOnce(record->token, word, static_cast<std::size_t>(found - record->token));
+    StripIdFromWord(id, record->token, word);
     if (record->token[0] == '\0') DropLine(record->line);
 }
 
 void DeleteConfiguration(ConfigType *entry) {
-    for (const char *id = FindUniqueIds(entry); *id != '\0'; ++id) StripIdFromSections(*id);
+    const char *ids = FindUniqueIds(entry);
+    for (FileType *section : ListRecords<FileType>(Document.SectionList))
+        for (ConfigType *record : ListRecords<ConfigType>(&section->entries)) StripIdsFromLine(ids, record);
     std::printf("Configuration \"%s\" deleted.\n", entry->name);
     entry->token[0] = '\0';
     entry->name[0] = '\0';

@@ -271,28 +271,36 @@ INSTANTIATE_TEST_SUITE_P(Match, UnmixRun, testing::ValuesIn(MatchCases()), CaseN
 struct Strip {
     std::string name, line;
     std::optional<std::string> after;
+    std::string warning{};  // the reader's warning about the line, if any; a key goes on
 };
 
+// Where taking the ID out as text would change the line for Alpha or
+// Gamma, the line stays as it is, or goes when neither takes part in it.
 std::vector<Case> StripCases() {
     const Strip strips[] = {
         {"OrBefore", "A|B x", "A   x"},
         {"OrAfter", "B|A x", "A   x"},
         {"OrInTheMiddle", "A|B|C x", "A|C   x"},
-        {"AndAfter", "B&C x", "C   x"},
-        {"AndBefore", "A&B|C x", "A|C   x"},
-        {"AndAfterBeforeOrInFront", "A|B&C x", "A|C   x"},
+        {"AndAfterGoesWithIt", "B&C x", std::nullopt},
+        {"AndBeforeStays", "A&B|C x", "A&B|C x"},
+        {"AndAfterBeforeOrInFrontStays", "A|B&C x", "A|B&C x"},
         {"NotThenAnd", "A&-B x", "A    x"},
-        {"NotThenOr", "A|-B x", "A    x"},
+        {"NotThenOrStays", "A|-B x", "A|-B x"},
+        {"NotBeforeOrStays", "-B|A x", "-B|A x"},
         {"GroupOfItAlone", "(B) x", std::nullopt},
-        {"AndGroup", "A&(B) x", "A     x"},
-        {"GroupAnd", "(B)&A x", "A     x"},
+        {"AndGroupGoesWithIt", "A&(B) x", std::nullopt},
+        {"GroupAndGoesWithIt", "(B)&A x", std::nullopt},
         {"InsideAGroup", "A&(B|C) x", "A&(C)   x"},
         {"LastInAGroup", "(A|B) x", "(A)   x"},
-        {"FirstInAGroup", "(B&C)|A x", "(C)|A   x"},
+        {"FirstInAGroupStays", "(B&C)|A x", "(B&C)|A x"},
         {"Alone", "B x", std::nullopt},
-        {"NotAlone", "-B x", std::nullopt},
-        {"TwiceInTheExpression", "B|A&B x", "A     x"},
-        {"TwiceInBothCases", "b&A|-B x", "A      x"},
+        {"NotAloneStays", "-B x", "-B x"},
+        {"TwiceInTheExpressionGoesWithIt", "B|A&B x", std::nullopt},
+        {"TwiceUnderAndGoesWithIt", "A&B&B x", std::nullopt},
+        {"TwiceInBothCasesStays", "b&A|-B x", "b&A|-B x"},
+        {"AndWithImplicitNotStays", "A&B-C x", "A&B-C x"},
+        // The reader warns about it: the textual rules alone.
+        {"MalformedAsText", "A&B| x", "A|   x", "Bad expression: A&B|"},
         {"LeadingBlanksKeepTheColumn", "  A|B   echo x", "  A     echo x"},
         {"LowerCaseKeepsItsCase", "  a|b   echo x", "  a     echo x"},
         {"TabAfterTheExpressionStays", "A|B\techo x", "A  \techo x"},
@@ -306,13 +314,60 @@ std::vector<Case> StripCases() {
                          .before = {{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n\tC\tGamma\n[file=CONFIG.SYS]\n" +
                                                         s.line + "\n; end\n")}},
                          .args = {"Beta"},
-                         .output = kBanner + Deleted("Beta"),
+                         .input = s.warning.empty() ? "" : "x",
+                         .output = kBanner + (s.warning.empty() ? "" : Warning(6, "bootmix.cfg", s.warning) + kPrompt) +
+                                   Deleted("Beta"),
                          .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tC\tGamma\n[file=CONFIG.SYS]\n" +
                                                             (s.after ? *s.after + "\n" : "") + "; end\n")}}});
     }
     return cases;
 }
 INSTANTIATE_TEST_SUITE_P(Strip, UnmixRun, testing::ValuesIn(StripCases()), CaseName);
+
+// Deleting one configuration leaves every other one's lines as they were:
+// the README's example, the example file and a line under '&' and '-'.
+std::vector<Case> MeaningCases() {
+    const std::string readme = Dos(
+        "[menu]\n\tD\tPlain DOS\n\tW\tWindows 3.1\n\n"
+        "[file=CONFIG.SYS]\n\tD|W\tDEVICE=C:\\DOS\\HIMEM.SYS\n\tW\tDEVICE=C:\\DOS\\EMM386.EXE NOEMS\n"
+        "\t-W\tFILES=20\n\tW\tFILES=40\n");
+    const std::string example = harness::ReadBytes(BOOTMIX_SOURCE_DIR "/examples/bootmix.cfg");
+    const std::string comments = example.substr(0, example.find("\r\n[menu]") + 2);
+    const std::string dwg = Dos(
+        "[menu]\n\tD\tPlain DOS\n\tW\tWindows\n\tG\tGames\n"
+        "[file=CONFIG.SYS]\nW&-G DEVICE=EMM386.EXE NOEMS\nD&W FILES=30\n-W BUFFERS=20\nD|W-G SHELL=X\n");
+    return {
+        {.name = "ReadmeExampleKeepsTheLineOfAllButW",
+         .before = {{"bootmix.cfg", readme}},
+         .args = {"Windows 3.1"},
+         .output = kBanner + Deleted("Windows 3.1"),
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tD\tPlain DOS\n\n"
+                                            "[file=CONFIG.SYS]\n\tD  \tDEVICE=C:\\DOS\\HIMEM.SYS\n\t-W\tFILES=20\n")}}},
+        {.name = "ExampleFileKeepsTheLineOfAllButGames",
+         .before = {{"bootmix.cfg", example}},
+         .args = {"Games"},
+         .output = kBanner + Deleted("Games"),
+         .after = Files{{"bootmix.cfg",
+                         comments + Dos("[menu]\n\tD\tPlain DOS\n\tW\tWindows 3.1\n\n"
+                                        "[file=CONFIG.SYS]\n; memory managers first\n"
+                                        "\tDW \tDEVICE=C:\\DOS\\HIMEM.SYS\n\tW\tDEVICE=C:\\DOS\\EMM386.EXE NOEMS\n"
+                                        "\tD|W  \tDOS=HIGH,UMB\n\t-G\tFILES=30\n\tD|W\tBUFFERS=20\n\tW\tSTACKS=9,256\n"
+                                        "\tDW \tSHELL=C:\\COMMAND.COM C:\\ /E:1024 /P\n\n"
+                                        "[file=AUTOEXEC.BAT]\n\tDW \t@ECHO OFF\n\tDW \tPROMPT $P$G\n"
+                                        "\tD\tPATH C:\\DOS\n\tW\tPATH C:\\WINDOWS;C:\\DOS\n"
+                                        "\tW  \tLH C:\\DOS\\SMARTDRV.EXE\n\tW\tWIN\n")}}},
+        // W&-G held for Windows alone and D&W for no configuration: both
+        // go with W; -W still holds for Plain DOS and Games as it stands,
+        // and D|W-G as the text without W.
+        {.name = "LinesUnderAndAndNotKeepTheirMeaning",
+         .before = {{"bootmix.cfg", dwg}},
+         .args = {"Windows"},
+         .output = kBanner + Deleted("Windows"),
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tD\tPlain DOS\n\tG\tGames\n"
+                                            "[file=CONFIG.SYS]\n-W BUFFERS=20\nD-G   SHELL=X\n")}}},
+    };
+}
+INSTANTIATE_TEST_SUITE_P(Meaning, UnmixRun, testing::ValuesIn(MeaningCases()), CaseName);
 
 // Which IDs are stripped: those of the deleted menu record that no other
 // record holds, in every file section.
@@ -330,7 +385,7 @@ std::vector<Case> IdCases() {
          .after = Files{{"bootmix.cfg", Dos("[menu]\n\tB\tBeta\n\tC\tGamma\n"
                                             "[file=CONFIG.SYS]\nB   x\nB y\nC   w\n"
                                             "[file=EMPTY]\n"
-                                            "[file=AUTOEXEC.BAT]\n; end\n")}}},
+                                            "[file=AUTOEXEC.BAT]\n-A v\n; end\n")}}},
         {.name = "OnlyTheMenuLineWhenEveryIdIsShared",
          .before = {{"bootmix.cfg", shared}},
          .args = {"Beta"},
@@ -344,7 +399,7 @@ std::vector<Case> IdCases() {
                                         "[file=X]\nC|D x\nC&A|D y\nA|-D z\n(C)A w\nA v\nc|a u\n")}},
          .args = {"Gamma"},
          .output = kBanner + Deleted("Gamma"),
-         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n[file=X]\nA     y\nA    z\nA    w\nA v\na   u\n")}}},
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n[file=X]\nA|-D z\nA    w\nA v\na   u\n")}}},
         {.name = "OneCharacterOfTheTokenShared",
          .before = {{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tCA\tGamma\n[file=X]\nC|A x\nC y\nA z\n")}},
          .args = {"Gamma"},
@@ -396,7 +451,7 @@ std::vector<Case> LongLineCases() {
              Piece("A   ", 'x') + " -B tail\nC   next\n"),
         beta("ContinuationOfAnUntouchedLineStays", Piece("A|C ", 'x') + " B tail\nA next\n",
              Piece("A|C ", 'x') + " B tail\nA next\n"),
-        beta("ThreePiecesDroppedTogether", Piece("-B ", 'y') + Piece(" C ", 'z') + " A end\nA next\n", "A next\n"),
+        beta("ThreePiecesDroppedTogether", Piece("B&C ", 'y') + Piece(" C ", 'z') + " A end\nA next\n", "A next\n"),
         beta("LineOf255CharactersAndItsLineFeed", Piece("  b ", 'x') + "\nA next\n", "A next\n"),
         {.name = "MenuLineOnAFirstPieceGoesWhole",
          .before = {{"bootmix.cfg", Dos(longMenu + zetaLines)}},
