@@ -92,24 +92,27 @@ enum Settlement {
 };
 
 // Compares the textual result with the expression as it stands, the
-// stripped IDs false, for every assignment to the other IDs it names.
-// An expression the reader warned about keeps the textual rules, and one
-// that names more other IDs than a truth table covers is kept as it is.
+// stripped IDs false, for every assignment to the other IDs it names. An
+// expression that draws a reader warning, like an empty one, takes part in
+// no configuration: one that stays so keeps the textual rules as they
+// stand, and one whose result would take part in some is kept as it is. An
+// expression that names more other IDs than a truth table covers is kept.
 Settlement SettleLine(const char *ids, const ConfigType *record) {
-    std::int16_t status;
-    CheckFlagExpression(record->token, &status);
-    if (status != FlagExpressionOk) return StripText;
-    char others[TruthTableIds + 1];
     char stripped[LineBufferSize];
     std::size_t length = std::strlen(record->token);
-    if (!OtherIds(record->token, ids, others) || length >= sizeof stripped) return KeepAsItIs;
+    if (length >= sizeof stripped) return KeepAsItIs;  // a token comes from one piece: never so
     std::memcpy(stripped, record->token, length + 1);
     for (const char *id = ids; *id != '\0'; ++id) StripIdFromWord(*id, stripped, nullptr);
+    std::int16_t status, strippedStatus;
+    CheckFlagExpression(record->token, &status);
+    CheckFlagExpression(stripped, &strippedStatus);
+    if (status != FlagExpressionOk && strippedStatus != FlagExpressionOk) return StripText;
+    char others[TruthTableIds + 1];
+    if (!OtherIds(record->token, ids, others)) return KeepAsItIs;
     TruthTable before = TabulateFlagExpression(record->token, others, &status);
-    // An empty or malformed result takes part in no configuration.
-    TruthTable after = TabulateFlagExpression(stripped, others, &status);
+    TruthTable after = TabulateFlagExpression(stripped, others, &strippedStatus);
     if (after == before) return StripText;
-    return before == AlwaysFalse ? DropWhole : KeepAsItIs;
+    return status == FlagExpressionOk && before == AlwaysFalse ? DropWhole : KeepAsItIs;
 }
 
 // Strips the ids from one file-section line, or drops or keeps it whole

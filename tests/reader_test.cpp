@@ -18,12 +18,8 @@ struct Record {
     int line;  // 1-based number of the LineList node it points at
 };
 
-struct ReaderTest : ::testing::Test {
-    harness::ScratchDir dir;
-    std::string path = dir / "bootmix.cfg";
-    void SetUp() override { ReleaseDocument(); }
-    void TearDown() override { ReleaseDocument(); }
-
+struct ReaderTest : harness::DocumentTest {
+    // What reading the bytes printed, whether the reader accepts them or not.
     harness::Printed Read(const std::string &bytes) {
         WriteBytes(path, bytes);
         return harness::ReadDocument(path);

@@ -1,30 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "config/document.h"
 #include "delete-tool/removal.h"
+#include "harness/deletion_property.h"
 #include "harness/harness.h"
+#include "harness/text.h"
 
 using namespace std::string_literals;
 
 namespace {
 
-// A piece of a long line as the reader takes it: 255 characters.
-std::string Piece(const std::string &start, char fill) { return start + std::string(255 - start.size(), fill); }
+using harness::Piece;
 
-struct RemovalTest : ::testing::Test {
-    harness::ScratchDir dir;
-    std::string path = dir / "bootmix.cfg";
-    void SetUp() override { ReleaseDocument(); }
-    void TearDown() override { ReleaseDocument(); }
-
-    void Read(const std::string &bytes) {
-        harness::WriteBytes(path, bytes);
-        ASSERT_EQ(harness::ReadDocument(path).result, 0);
-    }
-
+struct RemovalTest : harness::DocumentTest {
     // The bytes that saving the document gives.
     std::string Saved() {
         const std::string saved = dir / "saved.cfg";
@@ -182,6 +174,21 @@ TEST_F(RemovalTest, LongMenuLinesAreDroppedWholeFromTheirFirstPiece) {
 
     EXPECT_EQ(Delete({2, 0}), "Configuration \"Gamma\" deleted.\nConfiguration \"Alpha\" deleted.\n");
     EXPECT_EQ(Saved(), "[menu]\r\n\tB\tBeta\r\n[file=X]\r\nB|E       x\r\n");
+}
+
+// Many random files: every deletion keeps the other configurations' lines,
+// and a configuration added afterwards takes part in its own lines and in
+// those that hold for an ID no line names.
+TEST(SoundDeletion, KeepsEveryOtherConfigurationAsItWas) {
+    harness::ScratchDir dir(true);
+    std::mt19937 random(20261220);
+    property::Chooser choose = [&](unsigned bound) { return static_cast<unsigned>(random() % bound); };
+    for (int file = 0; file < 1500; ++file) {
+        std::string bytes = property::RandomConfigFile(choose);
+        std::string broken;
+        harness::CaptureOutput([&] { broken = property::CheckDeletions(dir.path, bytes); });
+        ASSERT_EQ(broken, "") << "in the file\n" << bytes;
+    }
 }
 
 TEST(CloseGap, MovesTheRestOfTheWordAndFillsBehindIt) {

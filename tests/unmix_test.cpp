@@ -39,8 +39,7 @@ using harness::RunIn;
 using harness::Unrecognized;
 using harness::Warning;
 
-// A piece of a long line as the reader takes it: 255 characters.
-std::string Piece(const std::string &start, char fill) { return start + Repeat(255 - start.size(), fill); }
+using harness::Piece;
 
 // What Unmix prints.
 const std::string &kBanner = harness::kUnmixBanner;

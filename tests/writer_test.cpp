@@ -29,12 +29,7 @@ std::string AsWritten(const std::string &bytes) {
     return out;
 }
 
-struct WriterTest : ::testing::Test {
-    harness::ScratchDir dir;
-    std::string path = dir / "bootmix.cfg";
-    void SetUp() override { ReleaseDocument(); }
-    void TearDown() override { ReleaseDocument(); }
-
+struct WriterTest : harness::DocumentTest {
     // Reads path and writes the document to target.
     void RoundTrip(const std::string &target) {
         ASSERT_EQ(harness::ReadDocument(path).result, 0);

@@ -21,8 +21,10 @@
 
 namespace harness {
 
-ScratchDir::ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "bootmix-test-XXXXXX").string();
+ScratchDir::ScratchDir(bool inMemory) {
+    std::filesystem::path parent = std::filesystem::temp_directory_path();
+    if (inMemory && access("/dev/shm", W_OK) == 0) parent = "/dev/shm";
+    std::string pattern = (parent / "bootmix-test-XXXXXX").string();
     char *made = mkdtemp(pattern.data());
     if (made == nullptr) ADD_FAILURE() << "cannot make a scratch directory";
     path = pattern;
@@ -88,6 +90,11 @@ std::string CaptureOutput(const std::function<void()> &call) {
     reader.join();
     close(ends[0]);
     return caught;
+}
+
+void DocumentTest::Read(const std::string &bytes) {
+    WriteBytes(path, bytes);
+    ASSERT_EQ(ReadDocument(path).result, 0);
 }
 
 Printed ReadDocument(const std::string &path) {

@@ -1,6 +1,8 @@
 // Test support: scratch directories, file bytes, the document, program runs.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,12 +15,26 @@ namespace harness {
 // everything in it when the object goes.
 struct ScratchDir {
     std::string path;
-    ScratchDir();
+    // In memory (/dev/shm, where there is one) for tests that save many
+    // files: a sync there costs nothing.
+    explicit ScratchDir(bool inMemory = false);
     ~ScratchDir();
     ScratchDir(const ScratchDir &) = delete;
     ScratchDir &operator=(const ScratchDir &) = delete;
     // The path of a name inside the directory.
     std::string operator/(const std::string &name) const { return path + "/" + name; }
+};
+
+// A test of the Document: a scratch directory with the path of a
+// configuration file in it, and a Document released before and after.
+struct DocumentTest : testing::Test {
+    ScratchDir dir;
+    std::string path = dir / "bootmix.cfg";
+    void SetUp() override { ReleaseDocument(); }
+    void TearDown() override { ReleaseDocument(); }
+    // Writes the bytes to path and reads them; the test fails unless the
+    // reader accepts them.
+    void Read(const std::string &bytes);
 };
 
 // The whole file as bytes; fails the test when it cannot be read.

@@ -35,17 +35,6 @@ void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
 
 std::string CaseName(const testing::TestParamInfo<Case> &info) { return info.param.name; }
 
-std::string Dos(const std::string &text) {
-    std::string dos;
-    for (char c : text) {
-        if (c == '\n') dos += '\r';
-        dos += c;
-    }
-    return dos;
-}
-
-std::string Repeat(std::size_t count, char c) { return std::string(count, c); }
-
 std::string Expand(std::string text, const std::string &dir) {
     for (std::size_t at = 0; (at = text.find("{dir}", at)) != std::string::npos; at += dir.size())
         text.replace(at, 5, dir);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "harness/harness.h"
+#include "harness/text.h"
 
 namespace harness {
 
@@ -41,9 +42,6 @@ struct Case {
 void PrintTo(const Case &c, std::ostream *os);
 std::string CaseName(const testing::TestParamInfo<Case> &info);
 
-// The text with every line feed as the CR LF of a DOS text file.
-std::string Dos(const std::string &text);
-std::string Repeat(std::size_t count, char c);
 
 // The text with "{dir}" replaced by the directory.
 std::string Expand(std::string text, const std::string &dir);

@@ -1,0 +1,25 @@
+// Texts the tests build files from; needs no GoogleTest, so that the fuzz
+// targets share it.
+#pragma once
+
+#include <string>
+
+namespace harness {
+
+// The text with every line feed as the CR LF of a DOS text file.
+inline std::string Dos(const std::string &text) {
+    std::string dos;
+    for (char c : text) {
+        if (c == '\n') dos += '\r';
+        dos += c;
+    }
+    return dos;
+}
+
+inline std::string Repeat(std::size_t count, char c) { return std::string(count, c); }
+
+// A piece of a long line as the reader takes it: 255 characters, the start
+// filled up.
+inline std::string Piece(const std::string &start, char fill) { return start + Repeat(255 - start.size(), fill); }
+
+}  // namespace harness
