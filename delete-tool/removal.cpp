@@ -98,19 +98,23 @@ enum Settlement {
 // stand, and one whose result would take part in some is kept as it is. An
 // expression that names more other IDs than a truth table covers is kept.
 Settlement SettleLine(const char *ids, const ConfigType *record) {
+    std::int16_t status, strippedStatus;
+    // Under ORs and parentheses alone the textual result always agrees.
+    if (std::strpbrk(record->token, "&-") == nullptr) {
+        CheckFlagExpression(record->token, &status);
+        if (status == FlagExpressionOk) return StripText;
+    }
     char stripped[LineBufferSize];
     std::size_t length = std::strlen(record->token);
     if (length >= sizeof stripped) return KeepAsItIs;  // a token comes from one piece: never so
     std::memcpy(stripped, record->token, length + 1);
     for (const char *id = ids; *id != '\0'; ++id) StripIdFromWord(*id, stripped, nullptr);
-    std::int16_t status, strippedStatus;
-    CheckFlagExpression(record->token, &status);
-    CheckFlagExpression(stripped, &strippedStatus);
-    if (status != FlagExpressionOk && strippedStatus != FlagExpressionOk) return StripText;
     char others[TruthTableIds + 1];
-    if (!OtherIds(record->token, ids, others)) return KeepAsItIs;
-    TruthTable before = TabulateFlagExpression(record->token, others, &status);
-    TruthTable after = TabulateFlagExpression(stripped, others, &strippedStatus);
+    bool fits = OtherIds(record->token, ids, others);
+    TruthTable before = TabulateFlagExpression(record->token, fits ? others : "", &status);
+    TruthTable after = TabulateFlagExpression(stripped, fits ? others : "", &strippedStatus);
+    if (status != FlagExpressionOk && strippedStatus != FlagExpressionOk) return StripText;
+    if (!fits) return KeepAsItIs;
     if (after == before) return StripText;
     return status == FlagExpressionOk && before == AlwaysFalse ? DropWhole : KeepAsItIs;
 }
