@@ -19,18 +19,23 @@ namespace {
 // The slots of the entries of EnmixArgs.
 enum EnmixSlot { SlotName, SlotConfigFile, SlotQuiet, SlotHelp, SlotFileList };
 
-// Refuses a name that would not read back as written; true when it is fine.
-bool CheckConfigName(const char *name) {
+// Refuses a name that would not read back as written. The name loses the
+// white space at its ends, as the reader reads it back; null after the
+// refusal.
+char *CheckConfigName(char *name) {
     const char *refusal = nullptr;
-    if (IsBlankLine(name))
-        refusal = "Error: empty configuration name.\n";
-    else if (std::strpbrk(name, "\r\n") != nullptr)
+    if (std::strpbrk(name, "\r\n") != nullptr) {
         refusal = "Error: configuration name holds a line break.\n";
-    else if (std::strlen(name) > LongestConfigName)
-        refusal = "Error: configuration name longer than 251 characters.\n";
-    if (refusal == nullptr) return true;
+    } else {
+        name = TrimLine(name);
+        if (name[0] == '\0')
+            refusal = "Error: empty configuration name.\n";
+        else if (std::strlen(name) > LongestConfigName)
+            refusal = "Error: configuration name longer than 251 characters.\n";
+    }
+    if (refusal == nullptr) return name;
     std::printf("%s%s", refusal, NotChangedMessage);
-    return false;
+    return nullptr;
 }
 
 // True when the file is not there, so that the run starts a new document. A
@@ -65,11 +70,12 @@ bool MergeFileList(char **list, char id) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    ArgResults args = StartRun("Enmix", argc, argv, EnmixArgs, EnmixUsage, SlotHelp);
-    if (args == nullptr) return 1;
+    int exitCode;
+    ArgResults args = StartRun("Enmix", argc, argv, EnmixArgs, EnmixUsage, SlotHelp, &exitCode);
+    if (args == nullptr) return exitCode;
     Verbose = ArgGiven(args, SlotQuiet) ? 0 : 1;
-    const char *name = args[SlotName].text;
-    if (!CheckConfigName(name)) return 1;
+    const char *name = CheckConfigName(args[SlotName].text);
+    if (name == nullptr) return 1;
 
     const char *path;
     if (ChooseConfigFile(args[SlotConfigFile].text, &path) == ConfigFailed) return 1;

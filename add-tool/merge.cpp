@@ -121,6 +121,8 @@ int TagLine(Node *line, char id) {
 
 void MergeLines(FileType *section, List *lines, char id) {
     if (Verbose) std::printf("Merging lines from '%s' into [%s] section.\n", CurrentLineFile, section->name);
+    // A last line keeps its missing line end unless a line comes after it.
+    if (ListIsEmpty(lines)) return;
     Node *anchor = ListIsEmpty(&section->entries) ? section->headerLine : ListLast<ConfigType>(&section->entries)->line;
     anchor = LineEnd(anchor);
     if (anchor == nullptr) OutOfMemory("merging");

@@ -22,6 +22,7 @@ struct Parse {
     char **cursor;
     const ArgTemplate *table;
     ArgSlot *results;
+    bool optionsEnded;  // "--" was met: every later argument is positional
 };
 
 // Records a failure; false, for the caller to pass on.
@@ -96,10 +97,42 @@ void SetSlot(ArgSlot &slot, ArgSlot value) {
     slot = value;
 }
 
+// A value list of first and the arguments from the cursor on up to "--" or
+// the next one that matches an entry; with matching false, of first and all
+// the rest. Moves the cursor past them. Null on failure.
+char **CollectList(char *first, int *count, char ***cursor, const ArgTemplate *table, bool matching) {
+    // The look-ahead stops at the first argument that ends the list.
+    int left = *count;
+    char **ahead = *cursor;
+    int collected = 0;
+    while (left > 0 && matching) {
+        if (IsEndOfOptions(*ahead)) break;
+        std::uint16_t flags = 0;
+        int entry = -1;
+        char *value = nullptr;
+        if (MatchArgument(&left, &ahead, table, &flags, &entry, &value) == 0) return nullptr;
+        if (entry >= 0) break;
+        ++collected;
+        StepPast(&left, &ahead);
+    }
+    if (!matching) collected = left;
+    auto **list = static_cast<char **>(std::calloc(collected + 2, sizeof(char *)));
+    if (list == nullptr) {
+        Fail(ErrorNoMemory, "Out of mem parsing multiargs");
+        return nullptr;
+    }
+    list[0] = first;
+    for (int i = 1; i <= collected; ++i) {
+        list[i] = **cursor;
+        StepPast(count, cursor);
+    }
+    return list;
+}
+
 // Steps past the first value and stores the list that starts with it.
 bool StoreList(Parse &parse, int entry, char *first) {
     StepPast(&parse.count, &parse.cursor);
-    char **list = CollectMultiArgs(first, &parse.count, &parse.cursor, parse.table);
+    char **list = CollectList(first, &parse.count, &parse.cursor, parse.table, !parse.optionsEnded);
     if (list == nullptr) return false;
     ArgSlot slot{};
     slot.list = list;
@@ -146,11 +179,18 @@ int FreePositionalEntry(const Parse &parse) {
 enum class Step { Next, End, Failed };
 
 // Parses the argument under the cursor: a match, or else a positional one.
+// The first "--" is dropped and makes every later argument positional.
 Step ParseOne(Parse &parse, int stopMode) {
+    if (!parse.optionsEnded && IsEndOfOptions(*parse.cursor)) {
+        parse.optionsEnded = true;
+        StepPast(&parse.count, &parse.cursor);
+        return Step::Next;
+    }
     std::uint16_t flags = 0;
     int entry = -1;
-    char *value = nullptr;
-    if (MatchArgument(&parse.count, &parse.cursor, parse.table, &flags, &entry, &value) == 0) return Step::Failed;
+    char *value = *parse.cursor;
+    if (!parse.optionsEnded && MatchArgument(&parse.count, &parse.cursor, parse.table, &flags, &entry, &value) == 0)
+        return Step::Failed;
     if (entry < 0) {
         entry = FreePositionalEntry(parse);
         if (entry < 0 && stopMode != 0) return Step::End;
@@ -190,7 +230,7 @@ ArgResults argparse(int *count, char ***cursor, const ArgTemplate *table, int st
         return nullptr;
     }
     if (entries == 0) return results;
-    Parse parse{*count, *cursor, table, results};
+    Parse parse{*count, *cursor, table, results, false};
     if (!ParseAll(parse, stopMode)) {
         FreeArgResults(results, table);
         return nullptr;
@@ -227,31 +267,10 @@ int MatchArgument(int *count, char ***cursor, const ArgTemplate *table, std::uin
 }
 
 char **CollectMultiArgs(char *first, int *count, char ***cursor, const ArgTemplate *table) {
-    // The look-ahead stops at the first argument that matches an entry.
-    int left = *count;
-    char **ahead = *cursor;
-    int collected = 0;
-    while (left > 0) {
-        std::uint16_t flags = 0;
-        int entry = -1;
-        char *value = nullptr;
-        if (MatchArgument(&left, &ahead, table, &flags, &entry, &value) == 0) return nullptr;
-        if (entry >= 0) break;
-        ++collected;
-        StepPast(&left, &ahead);
-    }
-    auto **list = static_cast<char **>(std::calloc(collected + 2, sizeof(char *)));
-    if (list == nullptr) {
-        Fail(ErrorNoMemory, "Out of mem parsing multiargs");
-        return nullptr;
-    }
-    list[0] = first;
-    for (int i = 1; i <= collected; ++i) {
-        list[i] = **cursor;
-        StepPast(count, cursor);
-    }
-    return list;
+    return CollectList(first, count, cursor, table, true);
 }
+
+bool IsEndOfOptions(const char *argument) { return std::strcmp(argument, "--") == 0; }
 
 int AllArgsPresent(const ArgSlot *results, const ArgTemplate *table, std::uint16_t mask) {
     for (int entry = 0; table[entry].flags != 0; ++entry)

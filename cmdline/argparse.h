@@ -49,7 +49,9 @@ inline bool ArgGiven(const ArgSlot *results, int entry) {
 // vector has a null pointer after the last. With stopMode 0 every argument
 // must be taken; otherwise the parse ends at the first argument that finds no
 // place, or once every ARG_STOPAFTER entry is given. On success count and
-// cursor are stored back, standing on the first argument not taken.
+// cursor are stored back, standing on the first argument not taken. The
+// first "--" ends the options: it is dropped, and every later argument is
+// positional, whatever it looks like.
 ArgResults argparse(int *count, char ***cursor, const ArgTemplate *table, int stopMode);
 
 // Parses a program's whole command line, the program name skipped, strictly.
@@ -63,8 +65,12 @@ int MatchArgument(int *count, char ***cursor, const ArgTemplate *table, std::uin
                   char **value);
 
 // Makes a value list of first and the arguments from the cursor on up to the
-// next one that matches an entry, moving the cursor past them. Null on failure.
+// next one that matches an entry or is "--", moving the cursor past them.
+// Null on failure.
 char **CollectMultiArgs(char *first, int *count, char ***cursor, const ArgTemplate *table);
+
+// True for "--", which ends the options.
+bool IsEndOfOptions(const char *argument);
 
 // 1 when every entry with any of the mask's bits in its flags was given.
 int AllArgsPresent(const ArgSlot *results, const ArgTemplate *table, std::uint16_t mask);

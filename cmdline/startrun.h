@@ -1,4 +1,5 @@
-// How both tools start: the banner, the help request and the command line.
+// How both tools start: the banner, the requests for help and for the
+// version, options the tool does not know, and the command line.
 #pragma once
 
 #include "cmdline/argparse.h"
@@ -6,9 +7,17 @@
 constexpr char VersionText[] = "01.500";
 
 // Prints the tool's banner and parses its command line. Null when the run
-// ends here with exit code 1: help was asked for, by "--help" anywhere (as
-// users of this platform type it) or by the table's help entry, or the
-// command line does not fit the table, when the parser's error comes first.
-// Both print the help listing. The results are kept for the whole run.
+// ends here, with its exit code in *exitCode:
+//   - "--version" before any "--" prints the banner line alone: 0;
+//   - "--help", "-h" or "-?" anywhere before "--" (as users of this
+//     platform type them), or the table's help entry, print the help
+//     listing: 1;
+//   - an argument before "--" that begins with '-' and that the table does
+//     not take as an option (or as an option's value) prints "Error: unknown
+//     option" and the help listing: 1; a lone "-" is a name;
+//   - a command line that does not fit the table prints the parser's error
+//     and the help listing: 1.
+// The first of the version and help requests counts. The results are kept
+// for the whole run.
 ArgResults StartRun(const char *tool, int argc, char **argv, const ArgTemplate *table, const char *usage,
-                    int helpSlot);
+                    int helpSlot, int *exitCode);

@@ -56,12 +56,14 @@ bool DeleteMatching(const char *name) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    ArgResults args = StartRun("Unmix", argc, argv, UnmixArgs, UnmixUsage, SlotHelp);
-    if (args == nullptr) return 1;
+    int exitCode;
+    ArgResults args = StartRun("Unmix", argc, argv, UnmixArgs, UnmixUsage, SlotHelp, &exitCode);
+    if (args == nullptr) return exitCode;
 
     const char *path;
     if (!LoadDocument(&path, args[SlotConfigFile].text) || !ContinueAfterWarnings()) return 1;
-    if (!DeleteMatching(args[SlotName].text)) {
+    // The reader reads names without the white space at their ends.
+    if (!DeleteMatching(TrimLine(args[SlotName].text))) {
         std::printf("No matching configuration name. %s", NotChangedMessage);
         return 1;
     }

@@ -1,5 +1,6 @@
 #include "support/pathsearch.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/dosstr.h"
 #include "support/errortext.h"
 #include "support/lists.h"
 
@@ -16,6 +18,47 @@ namespace {
 constexpr char PathSeparators[] = ";!";
 
 std::size_t Length(const char *text) { return text != nullptr ? std::strlen(text) : 0; }
+
+// A directory being read, closed when it goes.
+struct OpenDirectory {
+    DIR *handle;
+    explicit OpenDirectory(const char *path) : handle(opendir(path)) {}
+    ~OpenDirectory() {
+        if (handle != nullptr) closedir(handle);
+    }
+    OpenDirectory(const OpenDirectory &) = delete;
+    OpenDirectory &operator=(const OpenDirectory &) = delete;
+};
+
+// Gives the last component of the path (after its last '/') the name of
+// the entry of its directory that equals it ignoring ASCII case, the first
+// of them in strcmp order; false when there is none. Such a name has the
+// same length.
+bool TakeCaseVariant(char *path) {
+    char *slash = std::strrchr(path, '/');
+    char *name = slash != nullptr ? slash + 1 : path;
+    char first = *name;
+    *name = '\0';  // the directory part alone, for a moment
+    OpenDirectory directory(slash != nullptr ? path : ".");
+    *name = first;
+    if (directory.handle == nullptr) return false;
+    const char *best = nullptr;
+    std::size_t length = std::strlen(name);
+    char chosen[256];
+    while (const dirent *entry = readdir(directory.handle)) {
+        if (stricmp(entry->d_name, name) != 0 || (best != nullptr && std::strcmp(entry->d_name, best) >= 0)) continue;
+        std::memcpy(chosen, entry->d_name, length + 1);
+        best = chosen;
+    }
+    if (best == nullptr) return false;
+    std::memcpy(name, best, length);
+    return true;
+}
+
+// Whether the file at path can be opened, looked for as DOS finds a name:
+// the name as it is, else a case variant of its last component, which then
+// replaces it in path.
+bool FoundAt(char *path) { return FileExists(path) != 0 || (TakeCaseVariant(path) && FileExists(path) != 0); }
 
 }  // namespace
 
@@ -81,19 +124,20 @@ int FindFileOnPath(const char *name, const char *marker, char **found) {
         SetErrorText(0, "Couldn't allocate path buffer FindFileOnPath()");
         return 0;
     }
-    int hit = FileExists(name);
-    if (hit) {
-        JoinPath(output, nullptr, name);
-    } else if (DirTracker *tracker = XIO_GetFirstPath()) {
-        while (tracker->hasDir && !hit) {
-            if (marker != nullptr) JoinPath(output, tracker->dir, marker);
-            if (marker == nullptr || FileExists(output)) {
-                JoinPath(output, tracker->dir, name);
-                hit = FileExists(output);
+    JoinPath(output, nullptr, name);
+    bool hit = FoundAt(output);
+    if (!hit) {
+        if (DirTracker *tracker = XIO_GetFirstPath()) {
+            while (tracker->hasDir && !hit) {
+                if (marker != nullptr) JoinPath(output, tracker->dir, marker);
+                if (marker == nullptr || FoundAt(output)) {
+                    JoinPath(output, tracker->dir, name);
+                    hit = FoundAt(output);
+                }
+                if (!hit) XIO_GetNextPath(tracker);
             }
-            if (!hit) XIO_GetNextPath(tracker);
+            FreeMem(tracker);
         }
-        FreeMem(tracker);
     }
     if (!hit) std::free(output);
     *found = hit ? output : nullptr;

@@ -33,7 +33,10 @@ DirTracker *XIO_GetFirstPath();
 int XIO_GetNextPath(DirTracker *tracker);
 
 // Looks for name in the current directory, then in every PATH directory
-// that holds the marker (every directory when the marker is null). Gives 1
-// with the path found as a new heap text in *found, else 0; when memory ran
-// out, ErrorCode and ErrorText say so.
+// that holds the marker (every directory when the marker is null), each
+// whatever its case, as DOS finds it: where the exact name is not there, an
+// entry of that directory whose name equals it ignoring ASCII case (the
+// first in strcmp order). Gives 1 with the path found, under the entry's own
+// name, as a new heap text in *found, else 0; when memory ran out,
+// ErrorCode and ErrorText say so.
 int FindFileOnPath(const char *name, const char *marker, char **found);

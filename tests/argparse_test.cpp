@@ -147,6 +147,12 @@ const ParseCase parseCases[] = {
     {AddTable, {"+Q", "Name"}, {"'+Q'", "-", "-", "-", "['Name']"}},
     {AddTable, {"Name", "", "-"}, {"'Name'", "-", "-", "-", "['' '-']"}},
     {AddTable, {"-C", "x", "Name"}, {}, "parsed too many args! I don't know why.  Bugs in argparse()", 0, 0, 2},
+    // "--" ends the options: dropped, and every later argument positional.
+    {AddTable, {"--", "-Q", "CFG=x", "?", "--"}, {"'-Q'", "-", "-", "-", "['CFG=x' '?' '--']"}},
+    {AddTable, {"-Q", "Name", "a=b", "--", "-C"}, {}, "Bad positional arguement?"},
+    {AddTable, {"Name", "a=b", "--"}, {"'Name'", "-", "-", "-", "['a=b']"}},
+    {AddTable, {"-C", "--", "Name"}, {"'Name'", "'--'", "-", "-", "-"}},  // a value stays a value
+    {AddTable, {"Name", "--", "a=b", "-Q"}, {"'Name'", "-", "-", "-", "['a=b' '-Q']"}},
     // One kind-4 switch.
     {SwitchTable, {"+V"}, {"#43"}},
     {SwitchTable, {"-v"}, {"#45"}},
@@ -177,6 +183,7 @@ const ParseCase parseCases[] = {
     {StopTable, {"-Q", "cmd", "-x", "y"}, {"'cmd'", "#1", "-"}, nullptr, 1, 2},
     {StopTable, {"cmd"}, {"'cmd'", "-", "-"}, nullptr, 1, 0},
     {StopTable, {"cmd", "-x", "y"}, {}, "Bad positional arguement?"},
+    {StopTable, {"--", "-Q", "x", "y"}, {"'-Q'", "-", "-"}, nullptr, 1, 2},
     {SwitchTable, {"x", "+V"}, {"-"}, nullptr, 1, 2},
     {SwitchTable, {"+V", "-V"}, {"#43"}, nullptr, 1, 1},
     {AddTable, {"Name", "-Q"}, {"'Name'", "-", "-", "-", "-"}, nullptr, 1, 1},

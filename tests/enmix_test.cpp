@@ -116,6 +116,46 @@ std::vector<Case> CommandLineCases() {
          .args = {"Windows", "a=win.sys", "-Q", "c=win.sys"},
          .output = kBanner + Failure("Bad positional arguement?") + kHelp,
          .exitCode = 1},
+        // An unknown option is refused wherever it stands, and -Qxyz is -Q.
+        {.name = "UnknownOptionAfterASectionFile",
+         .before = existing,
+         .args = {"Windows", "CONFIG.SYS=win.sys", "-x"},
+         .output = kBanner + "Error: unknown option '-x'.\n" + kHelp,
+         .exitCode = 1},
+        {.name = "UnknownOptionAfterQuiet",
+         .before = existing,
+         .args = {"-Q", "-x", "Windows", "CONFIG.SYS=win.sys"},
+         .output = kBanner + "Error: unknown option '-x'.\n" + kHelp,
+         .exitCode = 1},
+        {.name = "QuietWithMoreLetters",
+         .before = existing,
+         .args = {"-Qxyz", "Windows"},
+         .output = kBanner,
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tW\tWindows\n")}, {"win.sys", kWinSys}}},
+        // After "--" every argument is the name or a section=file.
+        {.name = "DashDashBeforeANameLikeAnOption",
+         .before = existing,
+         .args = {"-Q", "--", "-h", "CONFIG.SYS=win.sys"},
+         .output = kBanner,
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tB\t-h\n[file=CONFIG.SYS]\n\tB\tFILES=30\n"
+                                            "\tB\tBUFFERS=20\n")},
+                        {"win.sys", kWinSys}}},
+        {.name = "DashDashBeforeAQuestionMark",
+         .before = existing,
+         .args = {"-Q", "--", "?"},
+         .output = kBanner,
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tB\t?\n")}, {"win.sys", kWinSys}}},
+        // "CFG=x" is no longer the name given as a keyword, but a section=file.
+        {.name = "DashDashBeforeHelpAndKeyword",
+         .before = existing,
+         .args = {"-Q", "--", "--help", "CFG=x"},
+         .output = kBanner + Failure("Can't open file 'x'.\n"),
+         .exitCode = 1},
+        {.name = "LoneDashIsAName",
+         .before = existing,
+         .args = {"-Q", "-"},
+         .output = kBanner,
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tB\t-\n")}, {"win.sys", kWinSys}}},
     };
 }
 INSTANTIATE_TEST_SUITE_P(CommandLine, EnmixRun, testing::ValuesIn(CommandLineCases()), CaseName);
@@ -149,6 +189,30 @@ std::vector<Case> NameCases() {
          .args = {Repeat(252, 'n'), "CONFIG.SYS=missing.sys"},
          .output = kBanner + "Error: configuration name longer than 251 characters.\n" + kNotChanged,
          .exitCode = 1},
+        // The name loses its outer white space, as the reader reads it.
+        {.name = "NameWithOuterBlanksIsTrimmed",
+         .before = existing,
+         .args = {" \t Windows 3.1  "},
+         .output = kBanner + Reading("bootmix.cfg") + Adding("Windows 3.1") + Updating("bootmix.cfg"),
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tW\tWindows 3.1\n")}, {"win.sys", kWinSys}}},
+        {.name = "TrailingBlankMakesNoNewName",
+         .before = existing,
+         .args = {"Alpha "},
+         .output = kBanner + Reading("bootmix.cfg") + "Error: configuration name 'Alpha' already exists.\n" + kNotChanged,
+         .exitCode = 1},
+        {.name = "LeadingBlankMakesNoNewName",
+         .before = existing,
+         .args = {" alpha"},
+         .output = kBanner + Reading("bootmix.cfg") + "Error: configuration name 'alpha' already exists.\n" + kNotChanged,
+         .exitCode = 1},
+        {.name = "NameWithCarriageReturnAndBlanks",
+         .args = {" Windows\r "},
+         .output = kBanner + "Error: configuration name holds a line break.\n" + kNotChanged,
+         .exitCode = 1},
+        {.name = "NameOf251CharactersAndBlanksFits",
+         .args = {"  " + longest + " "},
+         .output = kBanner + kNewMenu + Adding(longest) + Updating("bootmix.cfg"),
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tN\t" + longest + "\n")}}},
         {.name = "NameOf251CharactersFitsItsMenuLine",
          .args = {longest},
          .output = kBanner + kNewMenu + Adding(longest) + Updating("bootmix.cfg"),
@@ -238,14 +302,12 @@ std::vector<Case> MenuCases() {
         withId("windows", "A"),  // 'W' is taken, even written in lower case
         withId("Edit", "E"),
         withId("3.1 Setup", "A"),
-        withId(" Windows 3.1", "A"),  // names are compared exactly otherwise
-        withId("\x82" "cole", "A"),     // a byte above 127 is no letter
+        withId("\x82" "cole", "A"),  // a byte above 127 is no letter
     };
     cases[0].name = "FirstLetterTakenGivesFirstFreeLetter";
     cases[1].name = "FirstLetterOfTheName";
     cases[2].name = "NameNotStartingWithALetter";
-    cases[3].name = "LeadingBlankMakesAnotherName";
-    cases[4].name = "NameStartingWithAByteAbove127";
+    cases[3].name = "NameStartingWithAByteAbove127";
     const std::string longLine = "\tA\t" + Repeat(252, 'x') + ";" + Repeat(254, 'y') + ";zzz\n";
     std::vector<Case> more = {
         {.name = "TokenOfSeveralLettersTakesThemAll",
@@ -545,6 +607,19 @@ std::vector<Case> MergeCases() {
          .after = Files{{"bootmix.cfg",
                          Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=X]\n" + longLine + "\tB\tONE\n; end of X\n")},
                         {"one.txt", Dos("ONE\n")}}},
+        // A line file that adds no line changes no line: the last line
+        // keeps its missing line end.
+        {.name = "BlankLineFileAtTheEndOfAFileWithoutLineEnd",
+         .before = {{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n[file=X]\n\tA\tx")}, {"blank.txt", Dos("\n  \n\t\n")}},
+         .args = {"-Q", "Beta", "X=blank.txt"},
+         .output = kBanner,
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=X]\n\tA\tx")},
+                        {"blank.txt", Dos("\n  \n\t\n")}}},
+        {.name = "EmptyLineFileIntoANewSectionAfterALastLineWithoutLineEnd",
+         .before = {{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha")}, {"empty.txt", ""}},
+         .args = {"-Q", "Beta", "X=empty.txt"},
+         .output = kBanner,
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=X]\n")}, {"empty.txt", ""}}},
     };
 }
 INSTANTIATE_TEST_SUITE_P(Merge, EnmixRun, testing::ValuesIn(MergeCases()), CaseName);

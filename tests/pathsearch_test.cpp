@@ -1,6 +1,7 @@
 #include "support/pathsearch.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -127,6 +128,23 @@ TEST_F(PathSearchTest, ADirectoryCountsOnlyWithTheMarker) {
     SetPath("C:\\A;C:\\B");
     EXPECT_EQ(Find("name.cfg", "marker"), "C:\\B\\name.cfg");
     EXPECT_EQ(Find("name.cfg", nullptr), "C:\\A\\name.cfg");
+}
+
+// As DOS finds a name: where the exact name is not there, an entry that
+// equals it ignoring case, the first in strcmp order; the marker likewise.
+TEST_F(PathSearchTest, FindsTheNameWhateverItsCase) {
+    Make("BOOTMIX.CFG");
+    EXPECT_EQ(Find("bootmix.cfg", "bootmix.cfg"), "BOOTMIX.CFG");
+    Make("Bootmix.cfg");
+    EXPECT_EQ(Find("bootmix.cfg", "bootmix.cfg"), "BOOTMIX.CFG");
+    Make("bootmix.cfg");
+    EXPECT_EQ(Find("bootmix.cfg", "bootmix.cfg"), "bootmix.cfg");
+    ASSERT_EQ(mkdir((dir / "sys").c_str(), 0777), 0);
+    Make("sys/Marker");
+    Make("sys/NAME.CFG");
+    SetPath((dir / "nowhere/;" + dir / "sys/").c_str());
+    EXPECT_EQ(Find("name.cfg", "marker"), dir / "sys/NAME.CFG");
+    EXPECT_EQ(Find("name.cfgx", nullptr), "(not found)");
 }
 
 TEST_F(PathSearchTest, NotFound) {

@@ -28,12 +28,16 @@ const std::string kCfg = "{cfg}";
 
 // How the start of a run ends.
 struct Ending {
-    enum Kind { Help, Refused, Chosen, NotFound } kind = Help;
-    std::string text{};  // Refused: the parser's message; else the path as the tool names it
+    enum Kind { Help, Refused, Unknown, Version, Chosen, NotFound } kind = Help;
+    // Refused: the parser's message; Unknown: the option; else the path as
+    // the tool names it
+    std::string text{};
 };
 
 Ending AsksForHelp() { return {Ending::Help, ""}; }
 Ending ParseFails(const std::string &message) { return {Ending::Refused, message}; }
+Ending RefusesOption(const std::string &option) { return {Ending::Unknown, option}; }
+Ending ShowsVersion() { return {Ending::Version, ""}; }
 Ending Chooses(const std::string &path) { return {Ending::Chosen, path}; }
 // The default name, for a tool that goes on without a file found.
 Ending FindsNone() { return {Ending::NotFound, "bootmix.cfg"}; }
@@ -132,6 +136,11 @@ Case Derive(const Tool &tool, const FlowCase &row) {
     case Ending::Refused:
         after = {.output = Failure(row.ends.text) + tool.help, .exitCode = 1};
         break;
+    case Ending::Unknown:
+        after = {.output = "Error: unknown option '" + row.ends.text + "'.\n" + tool.help, .exitCode = 1};
+        break;
+    case Ending::Version:
+        break;
     case Ending::NotFound:
         if (tool.nowhere) {
             after = *tool.nowhere;
@@ -146,7 +155,8 @@ Case Derive(const Tool &tool, const FlowCase &row) {
     }
     }
     run.input = after.input;
-    run.output = tool.banner + after.output;
+    // The version is the banner's first line alone.
+    run.output = row.ends.kind == Ending::Version ? tool.banner.substr(0, tool.banner.size() - 1) : tool.banner + after.output;
     run.exitCode = after.exitCode;
     if (after.bytes) {
         Files files;
@@ -193,6 +203,37 @@ std::vector<FlowCase> FlowCases() {
          .args = {"{name}", "-C"},
          .ends = ParseFails("Missing Argument after KEYWORD")},
         {.name = "NameGivenAsKeyword", .before = inPlace, .args = {"CFG={name}"}, .ends = Chooses("bootmix.cfg")},
+
+        // "-h" and "-?" ask for help as "--help" does, and "--version" for
+        // the banner line alone; the first of them counts.
+        {.name = "DashH", .before = inPlace, .args = {"-h"}, .ends = AsksForHelp()},
+        {.name = "DashQuestionMarkAfterTheName", .before = inPlace, .args = {"{name}", "-?"}, .ends = AsksForHelp()},
+        {.name = "DashHAsTheValueOfOptionC", .before = inPlace, .args = {"-C", "-h", "{name}"}, .ends = AsksForHelp()},
+        {.name = "HelpBeforeAnUnknownOption", .before = inPlace, .args = {"-x", "{name}", "-h"}, .ends = AsksForHelp()},
+        {.name = "Version", .before = inPlace, .args = {"--version"}, .ends = ShowsVersion()},
+        {.name = "VersionAfterTheName", .before = inPlace, .args = {"{name}", "--version", "-x"}, .ends = ShowsVersion()},
+        {.name = "VersionBeforeHelp", .before = inPlace, .args = {"--version", "--help"}, .ends = ShowsVersion()},
+        {.name = "HelpBeforeVersion", .before = inPlace, .args = {"-?", "--version"}, .ends = AsksForHelp()},
+
+        // An argument that begins with '-' and is no option of the tool is
+        // refused before the file is chosen; the value of -C is a value.
+        {.name = "UnknownOptionFirst", .before = inPlace, .args = {"-x", "{name}"}, .ends = RefusesOption("-x")},
+        {.name = "UnknownOptionAfterTheName", .before = inPlace, .args = {"{name}", "-v"}, .ends = RefusesOption("-v")},
+        {.name = "UnknownLongOption", .before = inPlace, .args = {"--frob", "{name}"}, .ends = RefusesOption("--frob")},
+        {.name = "UnknownOptionAfterOptionC",
+         .before = inPlace,
+         .args = {"-C", "bootmix.cfg", "-x", "{name}"},
+         .ends = RefusesOption("-x")},
+        {.name = "UnknownOptionBeforeAMissingValue",
+         .before = inPlace,
+         .args = {"{name}", "-x", "-C"},
+         .ends = RefusesOption("-x")},
+        {.name = "ValueOfOptionCLooksLikeAnOption", .args = {"-C", "-x.cfg", "{name}"}, .ends = Chooses("-x.cfg")},
+
+        // "--" ends the options and is dropped.
+        {.name = "DashDashBeforeTheName", .before = inPlace, .args = {"--", "{name}"}, .ends = Chooses("bootmix.cfg")},
+        {.name = "DashDashAfterTheName", .before = inPlace, .args = {"{name}", "--"}, .ends = Chooses("bootmix.cfg")},
+        {.name = "DashDashAfterOptionC", .before = opt, .args = {"-Copt.cfg", "--", "{name}"}, .ends = Chooses("opt.cfg")},
 
         // Without -C or CFGFILE: "bootmix.cfg" in the current directory,
         // else in the first directory along PATH that holds it, joined
@@ -244,6 +285,31 @@ std::vector<FlowCase> FlowCases() {
          .args = {"{name}"},
          .ends = FindsNone()},
         {.name = "NotFoundWithoutPath", .before = {{"sys/bootmix.cfg", kCfg}}, .args = {"{name}"}, .ends = FindsNone()},
+
+        // The default name is found whatever its case, as DOS finds it;
+        // the exact name first, else the first variant in strcmp order.
+        {.name = "UpperCaseInTheCurrentDirectory",
+         .before = {{"BOOTMIX.CFG", kCfg}},
+         .args = {"{name}"},
+         .ends = Chooses("BOOTMIX.CFG")},
+        {.name = "MixedCaseAlongPath",
+         .before = {{"empty/", ""}, {"sys/Bootmix.Cfg", kCfg}},
+         .environment = {"PATH={dir}/empty/;{dir}/sys/"},
+         .args = {"{name}"},
+         .ends = Chooses("{dir}/sys/Bootmix.Cfg")},
+        {.name = "CaseVariantInTheCurrentDirectoryBeforePath",
+         .before = {{"Bootmix.Cfg", kCfg}, {"sys/bootmix.cfg", kCfg}},
+         .environment = {"PATH={dir}/sys/"},
+         .args = {"{name}"},
+         .ends = Chooses("Bootmix.Cfg")},
+        {.name = "ExactNameBeforeACaseVariant",
+         .before = {{"BOOTMIX.CFG", kCfg}, {"bootmix.cfg", kCfg}},
+         .args = {"{name}"},
+         .ends = Chooses("bootmix.cfg")},
+        {.name = "FirstCaseVariantInStrcmpOrder",
+         .before = {{"bootmix.CFG", kCfg}, {"BOOTMIX.cfg", kCfg}, {"Bootmix.cfg", kCfg}},
+         .args = {"{name}"},
+         .ends = Chooses("BOOTMIX.cfg")},
 
         // CFGFILE names the file, whole and without any search.
         {.name = "CfgFileNamesTheFile",

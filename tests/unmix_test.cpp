@@ -79,6 +79,36 @@ std::vector<Case> CommandLineCases() {
          .args = {"Alpha", "Beta", "--help"},
          .output = kBanner + kHelp,
          .exitCode = 1},
+        // After "--" the argument is the name, whatever it looks like: the
+        // way to delete what an earlier Enmix added under such a name.
+        {.name = "DashDashBeforeANameLikeAnOption",
+         .before = {{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tH\t-h\n[file=X]\nA|H x\nH y\n")}},
+         .args = {"--", "-h"},
+         .output = kBanner + Deleted("-h"),
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n[file=X]\nA   x\n")}}},
+        {.name = "DashDashBeforeAQuestionMark",
+         .before = {{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tQ\t?\n[file=X]\nQ y\n")}},
+         .args = {"--", "?"},
+         .output = kBanner + Deleted("?"),
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n[file=X]\n")}}},
+        {.name = "DashDashThenTwoNames",
+         .before = existing,
+         .args = {"--", "Beta", "-h"},
+         .output = kBanner + Failure("Bad positional arguement?") + kHelp,
+         .exitCode = 1},
+        // The name loses its outer white space, as the reader reads it; an
+        // empty name still offers every configuration.
+        {.name = "NameWithOuterBlanksIsTrimmed",
+         .before = existing,
+         .args = {"  Beta\t"},
+         .output = kBanner + Deleted("Beta"),
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tC\tGamma\n[file=CONFIG.SYS]\nA   FILES=30\n; end\n")}}},
+        {.name = "BlankNameOffersEveryConfiguration",
+         .before = existing,
+         .args = {" "},
+         .input = "n\nn\nn\n",
+         .output = kBanner + Ask("Alpha") + Ask("Beta") + Ask("Gamma") + kNoMatch,
+         .exitCode = 1},
     };
 }
 INSTANTIATE_TEST_SUITE_P(CommandLine, UnmixRun, testing::ValuesIn(CommandLineCases()), CaseName);
