@@ -19,6 +19,7 @@ namespace {
 
 const std::string Source = BOOTMIX_SOURCE_DIR;
 const std::string Prompt = "    C:\\BOOT>";
+const std::string ShellPrompt = "    $ ";  // a Unix shell where the programs are installed
 const std::string NotChanged = "Configuration file not changed.";
 const std::string KeyPrompt = "Press any key to continue or ESC to quit.";
 
@@ -90,7 +91,10 @@ std::string Upper(std::string text) {
 struct Step {
     std::string command;
     std::vector<std::string> shown;
+    bool shell = false;  // typed at a Unix shell, not at the DOS prompt
 };
+
+bool IsPrompt(const std::string &line) { return line.rfind(Prompt, 0) == 0 || line.rfind(ShellPrompt, 0) == 0; }
 
 // A chapter of the document: its title and its session.
 struct Chapter {
@@ -113,9 +117,10 @@ std::vector<Chapter> Chapters(const std::vector<std::string> &lines) {
     for (Chapter &chapter : chapters) {
         const auto &body = chapter.lines;
         for (std::size_t i = 0; i < body.size(); ++i) {
-            if (body[i].rfind(Prompt, 0) != 0) continue;
-            Step step{body[i].substr(Prompt.size()), {}};
-            while (i + 1 < body.size() && body[i + 1].rfind(Prompt, 0) != 0 &&
+            if (!IsPrompt(body[i])) continue;
+            bool shell = body[i].rfind(ShellPrompt, 0) == 0;
+            Step step{body[i].substr((shell ? ShellPrompt : Prompt).size()), {}, shell};
+            while (i + 1 < body.size() && !IsPrompt(body[i + 1]) &&
                    (body[i + 1].empty() || body[i + 1].rfind("    ", 0) == 0))
                 step.shown.push_back(body[++i].empty() ? "" : body[i].substr(4));
             while (!step.shown.empty() && step.shown.back().empty()) step.shown.pop_back();
@@ -131,7 +136,8 @@ std::vector<std::string> DocLines() { return SplitLines(harness::ReadBytes(Sourc
 class Session {
   public:
     void Play(const Step &step) {
-        SCOPED_TRACE("C:\\BOOT>" + step.command);
+        SCOPED_TRACE((step.shell ? "$ " : "C:\\BOOT>") + step.command);
+        if (step.shell) return Shell(step);
         std::vector<std::string> words = Words(step.command);
         ASSERT_FALSE(words.empty());
         const std::string verb = Upper(words[0]);
@@ -169,6 +175,21 @@ class Session {
     harness::ScratchDir dir;
     std::map<std::string, std::string> environment;
     int lastExit = 0;
+
+    // A shell command runs as typed in /bin/sh, with the programs on the
+    // shell's PATH and none of the DOS session's settings.
+    void Shell(const Step &step) {
+        const std::string programs = std::string(ENMIX).substr(0, std::string(ENMIX).rfind('/')) + ":" +
+                                     std::string(UNMIX).substr(0, std::string(UNMIX).rfind('/'));
+        harness::Outcome outcome = harness::Run({"/bin/sh", "-c", step.command}, "", dir.path,
+                                                {"PATH=" + programs + ":/usr/bin:/bin"});
+        lastExit = outcome.exitCode;
+        EXPECT_EQ(outcome.errors, "");
+        std::string printed, screen;
+        for (const std::string &line : Shown(outcome.output)) printed += line + "\n";
+        for (const std::string &line : step.shown) screen += line + "\n";
+        EXPECT_EQ(printed, screen);
+    }
 
     // A file shown for the first time is one the user wrote: it is made.
     void Type(const std::string &name, const std::vector<std::string> &shown) {
@@ -314,7 +335,7 @@ std::set<std::string> PageOptions(const std::string &page) {
     bool inOptions = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].rfind(".SH", 0) == 0) inOptions = lines[i] == ".SH OPTIONS";
-        if (!inOptions || lines[i] != ".TP" || i + 1 >= lines.size()) continue;
+        if (!inOptions || (lines[i] != ".TP" && lines[i] != ".TQ") || i + 1 >= lines.size()) continue;
         std::string tag = lines[i + 1];
         tag = PlainRoff(tag.substr(tag.find(' ') + 1));
         options.insert(tag.substr(0, tag.find(' ')));
@@ -342,10 +363,13 @@ TEST(OptionLists, AgreeWithTheProgramsHelp) {
     const std::set<std::string> unmix = ListedOptions(HelpListing(UNMIX));
     EXPECT_EQ(enmix, (std::set<std::string>{"-C", "-Q", "?"}));
     EXPECT_EQ(unmix, (std::set<std::string>{"-C", "?"}));
-    // Both also take --help, which the listing does not name.
+    // Both also take what the listing does not name: the other ways to ask
+    // for help, the version and the end of the options.
     std::set<std::string> enmixAll = enmix, unmixAll = unmix;
-    enmixAll.insert("--help");
-    unmixAll.insert("--help");
+    for (const char *option : {"--help", "-h", "-?", "--version", "--"}) {
+        enmixAll.insert(option);
+        unmixAll.insert(option);
+    }
     EXPECT_EQ(PageOptions("Enmix.1"), enmixAll);
     EXPECT_EQ(PageOptions("Unmix.1"), unmixAll);
     EXPECT_EQ(DocOptions("Enmix: add"), enmixAll);
