@@ -78,7 +78,7 @@ int main(int argc, char **argv) {
     if (name == nullptr) return 1;
 
     const char *path;
-    if (ChooseConfigFile(args[SlotConfigFile].text, &path) == ConfigFailed) return 1;
+    if (ChooseConfigFile(args[SlotConfigFile].text, &path) == ConfigFailed || !LockConfigFile(path)) return 1;
     if (!LoadDocument(path) || !ContinueAfterWarnings()) return 1;
 
     if (ListFindName(ListHeadNode(Document.MenuList), name, 1) != nullptr) {

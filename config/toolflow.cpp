@@ -1,10 +1,14 @@
 #include "config/toolflow.h"
 
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 
 #include "config/document.h"
 #include "support/errortext.h"
+#include "support/filelock.h"
 #include "support/getkey.h"
 #include "support/pathsearch.h"
 
@@ -17,10 +21,15 @@ char *FoundConfigFile;
 
 ConfigChoice ChooseConfigFile(const char *option, const char **name) {
     *name = option;
+    if (option != nullptr && *option == '\0') {
+        std::printf("Error: empty configuration file name.\n%s", NotChangedMessage);
+        return ConfigFailed;
+    }
     if (option != nullptr) return ConfigNamed;
     // The names are used whole, whatever their length.
+    // An empty CFGFILE counts as not set.
     *name = std::getenv("CFGFILE");
-    if (*name != nullptr) return ConfigNamed;
+    if (*name != nullptr && **name != '\0') return ConfigNamed;
     ErrorCode = ErrorNone;
     if (FindFileOnPath(DefaultConfigFile, DefaultConfigFile, &FoundConfigFile) != 0) {
         *name = FoundConfigFile;
@@ -30,6 +39,24 @@ ConfigChoice ChooseConfigFile(const char *option, const char **name) {
     if (ErrorCode != ErrorNoMemory) return ConfigNotFound;
     std::printf("%s\n", ErrorText);
     return ConfigFailed;
+}
+
+bool LockConfigFile(const char *path) {
+    const char *refusal = nullptr;
+    switch (LockFile(path, LOCK_EX, path)) {
+    case LockNotRegular:
+        refusal = "Error: '%s' is not a regular file.\n";
+        break;
+    case LockHeld:
+        if (access(path, F_OK) == 0 && access(path, W_OK) != 0) refusal = "Error: configuration file '%s' is read-only.\n";
+        break;
+    case LockUnavailable:
+        break;  // what the reader makes of it, it says
+    }
+    if (refusal == nullptr) return true;
+    std::printf(refusal, path);
+    std::printf("%s", NotChangedMessage);
+    return false;
 }
 
 bool LoadConfigFile(const char *path) {

@@ -9,13 +9,20 @@ constexpr char NotChangedMessage[] = "Configuration file not changed.\n";
 enum ConfigChoice {
     ConfigNamed,     // by -C or CFGFILE, or found as the default name
     ConfigNotFound,  // the default name was found nowhere
-    ConfigFailed,    // the search ran out of memory: ErrorText has been printed
+    ConfigFailed,    // an empty -C, or the search ran out of memory: said so
 };
 
-// Chooses the file: the -C option (may be null), else the environment
-// variable CFGFILE, else the default name in the current directory or
-// along PATH. *name is the choice, or the default name when not found.
+// Chooses the file: the -C option (may be null; refused when empty), else
+// the environment variable CFGFILE when it is set and not empty, else the
+// default name in the current directory or along PATH. *name is the
+// choice, or the default name when not found.
 ConfigChoice ChooseConfigFile(const char *option, const char **name);
+
+// Holds the chosen file for the rest of the run, so that no other run
+// changes it meanwhile (waiting for one that does, and saying so), and
+// checks that it can be replaced: it is a regular file (or not there yet)
+// and may be written. False after printing why not.
+bool LockConfigFile(const char *path);
 
 // Reads the file into a new Document. False after printing why it could
 // not be read.

@@ -1,7 +1,9 @@
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "config/document.h"
+#include "config/toolflow.h"
 
 int WriteConfigFile(const char *path) {
     TextFile file;
@@ -9,16 +11,17 @@ int WriteConfigFile(const char *path) {
         // Saying only that the file could not be made would send the user
         // looking for a fault of the disk.
         if (file.error == ENOMEM) std::printf("Error, insufficent memory.\n");
-        std::printf("Couldn't create configuration file '%s'\n", path);
+        std::printf("Couldn't create configuration file '%s': %s\n%s", path, std::strerror(file.error), NotChangedMessage);
         return 1;
     }
     for (Node *line : ListRecords(&Document.LineList))
         if (line->name != nullptr) TextPuts(line->name, &file);
     constexpr char EndMarkText[] = {static_cast<char>(DosEndMark), '\0'};
     if (Document.endMark) TextPuts(EndMarkText, &file);
-    if (!TextCommit(&file)) {
-        std::printf("Couldn't write configuration file '%s'\n", path);
-        return 1;
-    }
-    return 0;
+    if (TextCommit(&file)) return 0;
+    if (file.replaced)
+        std::printf("Couldn't sync the directory of configuration file '%s': %s\n", path, std::strerror(file.error));
+    else
+        std::printf("Couldn't write configuration file '%s': %s\n%s", path, std::strerror(file.error), NotChangedMessage);
+    return 1;
 }

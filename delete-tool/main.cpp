@@ -23,7 +23,7 @@ bool LoadDocument(const char **path, const char *option) {
         std::printf("Couldn't find configuration file '%s'\n", *path);
         return false;
     }
-    if (!LoadConfigFile(*path)) return false;
+    if (!LockConfigFile(*path) || !LoadConfigFile(*path)) return false;
     const char *missing = ListIsEmpty(Document.SectionList) ? "file sections"
                           : ListIsEmpty(Document.MenuList)  ? "menu section"
                                                             : nullptr;

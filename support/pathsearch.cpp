@@ -63,7 +63,8 @@ bool FoundAt(char *path) { return FileExists(path) != 0 || (TakeCaseVariant(path
 }  // namespace
 
 int FileOpenError(const char *path) {
-    int handle = open(path, O_RDONLY | O_CLOEXEC);
+    // Without waiting for a writer, should the name be a FIFO.
+    int handle = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (handle < 0) return errno;
     close(handle);
     return 0;

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/replacement.h"
+
 namespace {
 
 constexpr int MaxLinkHops = 40;
@@ -142,16 +144,6 @@ char *ResolveLinks(const char *path, int *error) {
     return nullptr;
 }
 
-// The permission bits for the new file: the target's, or those of a file
-// made new (0666 less the umask).
-mode_t ReplacementMode(const char *target) {
-    struct stat info;
-    if (stat(target, &info) == 0) return info.st_mode & 07777;
-    mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
 }  // namespace
 
 TextFile::~TextFile() { TextClose(this); }
@@ -198,9 +190,10 @@ bool TextCreate(TextFile *file, const char *path) {
         file->failed = true;
         return false;
     }
+    file->targetExists = stat(file->targetPath, &file->target) == 0;
     file->tempPath = Concat(file->targetPath, DirectoryLength(file->targetPath), ".bootmix-XXXXXX");
     if (file->tempPath == nullptr) return Fail(file);
-    file->fd = mkostemp(file->tempPath, O_CLOEXEC);
+    file->fd = CreateNewFile(file->tempPath, file->targetExists ? 0600 : 0666);
     if (file->fd >= 0) return true;
     Fail(file);
     std::free(file->tempPath);  // nothing was made, so nothing to remove
@@ -221,16 +214,26 @@ void TextPuts(const char *text, TextFile *file) {
     }
 }
 
+// Records a failure whose reason is the errno value given, unless it is 0.
+void FailWith(TextFile *file, int error) {
+    if (error == 0) return;
+    errno = error;
+    Fail(file);
+}
+
 bool TextCommit(TextFile *file) {
     FlushBuffer(file);
-    if (!file->failed && fchmod(file->fd, ReplacementMode(file->targetPath)) != 0) Fail(file);
+    if (!file->failed && file->targetExists)
+        FailWith(file, KeepOwnerModeAndAttributes(file->fd, file->targetPath, file->target));
     if (!file->failed && fsync(file->fd) != 0) Fail(file);
     if (close(file->fd) != 0) Fail(file);
     file->fd = -1;
-    if (!file->failed && rename(file->tempPath, file->targetPath) != 0) Fail(file);
+    if (!file->failed) FailWith(file, PutInPlace(file->tempPath, file->targetPath));
     if (!file->failed) {
         std::free(file->tempPath);  // it is the target now
         file->tempPath = nullptr;
+        file->replaced = true;
+        FailWith(file, SyncDirectoryOf(file->targetPath));
     }
     TextClose(file);
     return !file->failed;
@@ -239,7 +242,7 @@ bool TextCommit(TextFile *file) {
 void TextClose(TextFile *file) {
     if (file->fd >= 0) close(file->fd);
     file->fd = -1;
-    if (file->tempPath != nullptr) unlink(file->tempPath);
+    if (file->tempPath != nullptr) RemoveNewFile(file->tempPath);
     std::free(file->tempPath);
     std::free(file->targetPath);
     file->tempPath = file->targetPath = nullptr;

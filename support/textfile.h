@@ -9,8 +9,11 @@
 //
 // Writing goes to a new file beside the target that replaces the target
 // only when everything has been written and synced, so that the target is
-// either as it was or completely rewritten. Every LF is written as CR LF.
+// either as it was or completely rewritten (support/replacement.h). Every
+// LF is written as CR LF.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <cstddef>
 
@@ -27,6 +30,9 @@ struct TextFile {
     int error = 0;         // why the file failed: the errno value of the first failure
     char *tempPath = nullptr;    // writing: the new file
     char *targetPath = nullptr;  // writing: the file it replaces, links resolved
+    bool targetExists = false;   // writing: there is such a file, as target tells
+    struct stat target {};
+    bool replaced = false;       // writing: the new file is in the target's place
     std::size_t start = 0, end = 0;
     unsigned char buffer[65536];
 
@@ -46,16 +52,20 @@ bool TextOpen(TextFile *file, const char *path);
 char *TextGets(char *buffer, int size, TextFile *file);
 
 // Starts the replacement of the file at path (a symbolic link is followed to
-// the file it names). False when the new file cannot be made; file->error
-// says why (ENOMEM when memory ran out).
+// the file it names). The new file is made with the mode 0600 beside a file
+// that is there, else with 0666 less what the umask or the directory's
+// default ACL take away. False when the new file cannot be made;
+// file->error says why (ENOMEM when memory ran out).
 bool TextCreate(TextFile *file, const char *path);
 
 // Writes a text, every LF as CR LF. Failures show in TextCommit.
 void TextPuts(const char *text, TextFile *file);
 
-// Syncs the new file, gives it the target's permission bits (or those of a
-// new file) and renames it over the target. False on any failure, with the
-// new file removed, the target untouched and file->error saying why.
+// Gives the new file the target's owner, mode and extended attributes,
+// syncs it, renames it over the target and syncs the directory. False on
+// any failure, with file->error saying why: before the rename with the new
+// file removed and the target untouched; after it (file->replaced) when
+// the directory could not be synced.
 bool TextCommit(TextFile *file);
 
 // Closes the file. A replacement that was not committed is removed.

@@ -88,7 +88,8 @@ std::vector<std::string> SharedFailures(const std::string &output, const std::st
         banner + Failure("Out of mem for arguement pointers") + help,
         banner + Failure("Couldn't allocate path buffer FindFileOnPath()"),
         banner + Failure("Couldn't allocate DirTracker XIO_GetFirstPath()"),
-        Upto(output, saving) + "Error, insufficent memory.\nCouldn't create configuration file '" + path + "'\n",
+        Upto(output, saving) + "Error, insufficent memory.\nCouldn't create configuration file '" + path +
+            "': Cannot allocate memory\nConfiguration file not changed.\n",
     };
 }
 

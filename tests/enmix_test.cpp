@@ -249,7 +249,8 @@ std::vector<Case> FileChoiceCases() {
          .exitCode = 1},
         {.name = "FileThatCannotBeWritten",
          .args = {"-C", "nodir/x.cfg", "Beta"},
-         .output = created + Updating("nodir/x.cfg") + "Couldn't create configuration file 'nodir/x.cfg'\n",
+         .output = created + Updating("nodir/x.cfg") +
+                   "Couldn't create configuration file 'nodir/x.cfg': No such file or directory\n" + kNotChanged,
          .exitCode = 1},
     };
 }

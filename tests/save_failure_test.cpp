@@ -72,9 +72,9 @@ void ExpectOldOrNew(const harness::ScratchDir &dir, const Versions &versions, co
 
 struct FileSizeLimit : testing::TestWithParam<Save> {};
 
-// The new file may not grow past 4096 bytes. With SIGXFSZ ignored the tool
-// sees its write fail; otherwise the signal ends it in the middle of the
-// save.
+// The new file may not grow past 4096 bytes. The tool ignores SIGXFSZ while
+// it saves, whether it was ignored when it started or not, so it sees its
+// write fail and says why.
 TEST_P(FileSizeLimit, KeepsTheOldFile) {
     const Save &save = GetParam();
     Versions versions = MakeVersions(200);
@@ -84,15 +84,13 @@ TEST_P(FileSizeLimit, KeepsTheOldFile) {
         harness::WriteBytes(dir / "bootmix.cfg", versions.old);
         harness::Setup setup{.fileSizeLimit = 4096, .ignoreFileSizeSignal = ignored};
         harness::Outcome outcome = harness::RunIn(dir, save.program, save.args, "", {}, setup);
-        if (ignored) {
-            EXPECT_EQ(outcome.output, save.printed + "Couldn't write configuration file 'bootmix.cfg'\n");
-            EXPECT_EQ(outcome.exitCode, 1);
-        } else {
-            EXPECT_EQ(outcome.signal, SIGXFSZ);
-        }
+        EXPECT_EQ(outcome.output, save.printed + "Couldn't write configuration file 'bootmix.cfg': File too large\n"
+                                                 "Configuration file not changed.\n");
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(outcome.signal, 0);
         EXPECT_EQ(outcome.errors, "");
+        ExpectOldOrNew(dir, versions, save, true);
         EXPECT_EQ(harness::ReadBytes(dir / "bootmix.cfg"), versions.old);
-        ExpectOldOrNew(dir, versions, save, ignored);
     }
 }
 

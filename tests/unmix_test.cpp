@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -512,11 +514,9 @@ INSTANTIATE_TEST_SUITE_P(LongLine, UnmixRun, testing::ValuesIn(LongLineCases()),
 struct Locked {
     std::vector<std::string> paths;
     bool immutable = geteuid() == 0, ok = true;
-    Locked(const std::string &file, const std::string &dir, bool withDir) : paths{file} {
-        if (withDir) paths.push_back(dir);
-        if (!immutable && !withDir) ok = false;
-        for (const std::string &path : paths)
-            ok = ok && (immutable ? SetImmutable(path, true) : chmod(path.c_str(), 0555) == 0);
+    explicit Locked(const std::string &path) : paths{path} {
+        for (const std::string &locked : paths)
+            ok = ok && (immutable ? SetImmutable(locked, true) : chmod(locked.c_str(), 0555) == 0);
     }
     ~Locked() {
         for (const std::string &path : paths)
@@ -537,27 +537,28 @@ struct Locked {
     }
 };
 
-// A file that can be read but not written: the deletion is made in memory,
-// the save fails, and the file and its directory stay as they were, with no
-// new file left behind.
+// A file that may not be written is refused before anything is done. In a
+// directory where no new file can be made the deletion is made in memory
+// and the save fails with its reason; the file and its directory stay as
+// they were, with no new file left behind.
 TEST(UnmixWrite, FileThatCannotBeWrittenStaysAsItWas) {
-    for (bool withDir : {true, false}) {
-        SCOPED_TRACE(withDir ? "directory locked as well" : "only the file locked");
+    for (bool fileLocked : {true, false}) {
+        SCOPED_TRACE(fileLocked ? "the file locked" : "the directory locked");
         harness::ScratchDir dir;
         harness::WriteBytes(dir / "bootmix.cfg", kThree);
         harness::Outcome outcome;
+        std::string reason;
         {
-            Locked locked(dir / "bootmix.cfg", dir.path, withDir);
-            if (!locked.ok) {
-                std::cout << "cannot lock the file here; skipped\n";
-                continue;
-            }
+            Locked locked(fileLocked ? dir / "bootmix.cfg" : dir.path);
+            ASSERT_TRUE(locked.ok);
+            reason = std::strerror(locked.immutable ? EPERM : EACCES);
             outcome = harness::Run({UNMIX, "Beta"}, "", dir.path, {});
         }
-        // With the directory locked the new file cannot be made; with the
-        // file alone locked it cannot replace the old one.
-        EXPECT_EQ(outcome.output, kBanner + Deleted("Beta") + "Couldn't " + (withDir ? "create" : "write") +
-                                      " configuration file 'bootmix.cfg'\n");
+        EXPECT_EQ(outcome.output,
+                  kBanner + (fileLocked ? "Error: configuration file 'bootmix.cfg' is read-only.\n"
+                                        : Deleted("Beta") + "Couldn't create configuration file 'bootmix.cfg': " +
+                                              reason + "\n") +
+                      kNotChanged);
         EXPECT_EQ(outcome.errors, "");
         EXPECT_EQ(outcome.exitCode, 1);
         ExpectFiles(dir, {{"bootmix.cfg", kThree}});

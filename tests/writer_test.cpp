@@ -96,7 +96,8 @@ TEST_F(WriterTest, AFileThatCannotBeMadeIsReported) {
     const std::string target = dir / "missing/bootmix.cfg";
     auto printed = harness::WriteDocument(target);
     EXPECT_EQ(printed.result, 1);
-    EXPECT_EQ(printed.output, "Couldn't create configuration file '" + target + "'\n");
+    EXPECT_EQ(printed.output, "Couldn't create configuration file '" + target +
+                                  "': No such file or directory\nConfiguration file not changed.\n");
 }
 
 // Saves a document of many lines in a child process whose files may not
@@ -120,23 +121,21 @@ int SaveWithSizeLimit(const std::string &path, const std::string &outputPath, bo
     return status;
 }
 
+// SIGXFSZ is ignored while the file is saved, whatever the program did with
+// it before: the write fails and is reported, and the old file stays.
 TEST_F(WriterTest, AFailedSaveLeavesTheOldFile) {
     const std::string old = "[menu]\r\nA Old\r\n";
     const std::string output = dir / "output";
     WriteBytes(path, old);
-
-    int status = SaveWithSizeLimit(path, output, true);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(ReadBytes(output), "Couldn't write configuration file '" + path + "'\n");
-    EXPECT_EQ(ReadBytes(path), old);
-    EXPECT_EQ(Strays({"bootmix.cfg", "output"}), std::vector<std::string>{});
-
-    // Killed by the signal: the program saw nothing, the old file stays.
-    status = SaveWithSizeLimit(path, output, false);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
-    EXPECT_EQ(ReadBytes(path), old);
+    for (bool ignoredBefore : {true, false}) {
+        int status = SaveWithSizeLimit(path, output, ignoredBefore);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(ReadBytes(output),
+                  "Couldn't write configuration file '" + path + "': File too large\nConfiguration file not changed.\n");
+        EXPECT_EQ(ReadBytes(path), old);
+        EXPECT_EQ(Strays({"bootmix.cfg", "output"}), std::vector<std::string>{});
+    }
 }
 
 TEST_F(WriterTest, ASymbolicLinkStaysALink) {

@@ -1,0 +1,203 @@
+#include "support/replacement.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <string_view>
+
+namespace {
+
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+
+// The new file while it is not in place, for the signal handler.
+const char *volatile UnfinishedFile;
+struct sigaction PreviousActions[std::size(EndingSignals)];
+struct sigaction PreviousFileSizeAction;
+bool Guarded = false;
+
+void RemoveAndRaise(int signal) {
+    if (const char *path = UnfinishedFile) unlink(path);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+sigset_t EndingSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : EndingSignals) sigaddset(&set, signal);
+    return set;
+}
+
+// Keeps the ending signals waiting while it lives, so that the new file and
+// the name the handler knows change together.
+struct SignalsHeld {
+    sigset_t previous;
+    SignalsHeld() {
+        sigset_t set = EndingSet();
+        sigprocmask(SIG_BLOCK, &set, &previous);
+    }
+    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous, nullptr); }
+    SignalsHeld(const SignalsHeld &) = delete;
+    SignalsHeld &operator=(const SignalsHeld &) = delete;
+};
+
+void Guard() {
+    if (Guarded) return;
+    struct sigaction remove {};
+    remove.sa_handler = RemoveAndRaise;
+    remove.sa_mask = EndingSet();
+    for (std::size_t i = 0; i < std::size(EndingSignals); ++i) sigaction(EndingSignals[i], &remove, &PreviousActions[i]);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &PreviousFileSizeAction);
+    Guarded = true;
+}
+
+// Ends the guard; the caller holds the signals.
+void Unguard() {
+    UnfinishedFile = nullptr;
+    if (!Guarded) return;
+    for (std::size_t i = 0; i < std::size(EndingSignals); ++i) sigaction(EndingSignals[i], &PreviousActions[i], nullptr);
+    sigaction(SIGXFSZ, &PreviousFileSizeAction, nullptr);
+    Guarded = false;
+}
+
+// Replaces the last six characters with random letters and digits.
+void FillRandom(char *pathTemplate) {
+    constexpr std::string_view Characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    char *x = pathTemplate + std::strlen(pathTemplate) - 6;
+    unsigned char bytes[6] = {};
+    if (getrandom(bytes, sizeof bytes, 0) != sizeof bytes) {
+        static unsigned counter;
+        for (unsigned char &byte : bytes) byte = static_cast<unsigned char>(getpid() + counter++ * 7);
+    }
+    for (int i = 0; i < 6; ++i) x[i] = Characters[bytes[i] % Characters.size()];
+}
+
+// The names of the extended attributes of a file (by path, else by fd),
+// each ended by a NUL: a heap block in *names, or null with *size 0 when
+// there are none or they cannot be listed. False when memory runs out.
+bool AttributeNames(int fd, const char *path, char **names, ssize_t *size) {
+    for (;;) {
+        *names = nullptr;
+        *size = path != nullptr ? listxattr(path, nullptr, 0) : flistxattr(fd, nullptr, 0);
+        if (*size <= 0) {
+            *size = 0;
+            return true;
+        }
+        *names = static_cast<char *>(std::malloc(static_cast<std::size_t>(*size)));
+        if (*names == nullptr) return false;
+        ssize_t got = path != nullptr ? listxattr(path, *names, static_cast<std::size_t>(*size))
+                                      : flistxattr(fd, *names, static_cast<std::size_t>(*size));
+        if (got >= 0) {
+            *size = got;
+            return true;
+        }
+        std::free(*names);
+        if (errno != ERANGE) {  // ERANGE: more came meanwhile, ask again
+            *names = nullptr;
+            *size = 0;
+            return true;
+        }
+    }
+}
+
+bool Listed(const char *names, ssize_t size, const char *name) {
+    for (const char *at = names; at < names + size; at += std::strlen(at) + 1)
+        if (std::strcmp(at, name) == 0) return true;
+    return false;
+}
+
+// Copies one attribute; false only when memory runs out.
+bool CopyAttribute(const char *oldPath, int fd, const char *name) {
+    ssize_t size = getxattr(oldPath, name, nullptr, 0);
+    if (size < 0) return true;  // gone meanwhile, or not to be read
+    auto *value = static_cast<char *>(std::malloc(static_cast<std::size_t>(size) + 1));
+    if (value == nullptr) return false;
+    ssize_t got = getxattr(oldPath, name, value, static_cast<std::size_t>(size));
+    if (got >= 0) fsetxattr(fd, name, value, static_cast<std::size_t>(got), 0);  // what cannot be set stays away
+    std::free(value);
+    return true;
+}
+
+// Makes the new file's attributes those of the old one. 0, or ENOMEM.
+int CopyAttributes(int fd, const char *oldPath) {
+    ssize_t oldSize = 0, newSize = 0;
+    char *oldNames = nullptr, *newNames = nullptr;
+    bool copied = AttributeNames(-1, oldPath, &oldNames, &oldSize) && AttributeNames(fd, nullptr, &newNames, &newSize);
+    if (copied) {
+        // What the new file got from its directory but the old one lacks.
+        for (const char *name = newNames; name < newNames + newSize; name += std::strlen(name) + 1)
+            if (!Listed(oldNames, oldSize, name)) fremovexattr(fd, name);
+        for (const char *name = oldNames; copied && name < oldNames + oldSize; name += std::strlen(name) + 1)
+            copied = CopyAttribute(oldPath, fd, name);
+    }
+    std::free(oldNames);
+    std::free(newNames);
+    return copied ? 0 : ENOMEM;
+}
+
+}  // namespace
+
+int CreateNewFile(char *pathTemplate, mode_t mode) {
+    Guard();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        FillRandom(pathTemplate);
+        SignalsHeld held;
+        int fd = open(pathTemplate, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            UnfinishedFile = pathTemplate;
+            return fd;
+        }
+        if (errno != EEXIST) break;
+    }
+    int error = errno;
+    {
+        SignalsHeld held;
+        Unguard();
+    }
+    errno = error;
+    return -1;
+}
+
+int KeepOwnerModeAndAttributes(int fd, const char *oldPath, const struct stat &old) {
+    mode_t mode = old.st_mode & 07777;
+    // A file given away with its setuid or setgid bits would run as
+    // somebody it does not belong to.
+    if (fchown(fd, old.st_uid, old.st_gid) != 0) mode &= static_cast<mode_t>(~(S_ISUID | S_ISGID));
+    if (fchmod(fd, mode) != 0) return errno;
+    return CopyAttributes(fd, oldPath);
+}
+
+int PutInPlace(const char *newPath, const char *target) {
+    SignalsHeld held;
+    if (rename(newPath, target) != 0) return errno;
+    Unguard();
+    return 0;
+}
+
+void RemoveNewFile(const char *newPath) {
+    SignalsHeld held;
+    unlink(newPath);
+    Unguard();
+}
+
+int SyncDirectoryOf(char *path) {
+    char *slash = std::strrchr(path, '/');
+    char *cut = slash == path ? slash + 1 : slash;
+    char kept = cut != nullptr ? *cut : '\0';
+    if (cut != nullptr) *cut = '\0';  // the directory part, for a moment
+    int fd = open(cut != nullptr ? path : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (cut != nullptr) *cut = kept;
+    if (fd < 0) return errno;
+    int error = fsync(fd) == 0 ? 0 : errno;
+    close(fd);
+    return error;
+}
