@@ -119,12 +119,12 @@ void PrepareChild(const Setup &setup) {
 
 // How long ppoll may wait before the child is to be killed: null for no
 // limit, zero once it is due (and then it has been killed).
-const struct timespec *UntilKill(pid_t child, std::chrono::steady_clock::time_point due, bool *killed,
+const struct timespec *UntilKill(pid_t child, int signal, std::chrono::steady_clock::time_point due, bool *killed,
                                  struct timespec *wait) {
     if (*killed) return nullptr;
     auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(due - std::chrono::steady_clock::now()).count();
     if (left <= 0) {
-        kill(child, SIGKILL);
+        kill(child, signal);
         *killed = true;
         left = 0;
     }
@@ -143,7 +143,7 @@ void Exchange(int in, int out, int err, const std::string &input, pid_t child, c
     while (out >= 0 || err >= 0) {
         struct pollfd fds[3] = {{out, POLLIN, 0}, {err, POLLIN, 0}, {in, POLLOUT, 0}};
         struct timespec wait;
-        if (ppoll(fds, 3, UntilKill(child, due, &killed, &wait), nullptr) < 0) {
+        if (ppoll(fds, 3, UntilKill(child, setup.killSignal, due, &killed, &wait), nullptr) < 0) {
             if (errno == EINTR) continue;
             ADD_FAILURE() << "poll failed";
             return;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <string>
 #include <vector>
@@ -74,7 +75,8 @@ struct Setup {
     long fileSizeLimit = -1;            // bytes a file may grow to; -1: no limit of its own
     bool ignoreFileSizeSignal = false;  // then a write past the limit fails instead of killing
     bool inputClosed = false;           // standard input is not open at all
-    long killAfterMicroseconds = -1;    // SIGKILL after this long; -1: never
+    long killAfterMicroseconds = -1;    // killSignal after this long; -1: never
+    int killSignal = SIGKILL;
 };
 
 // Runs a program with the given arguments (argv[0] is its path), standard
