@@ -109,20 +109,30 @@ TEST(Locking, ARunAtItsQuestionHoldsTheFile) {
     EXPECT_EQ(harness::ReadBytes(dir / "bootmix.cfg"), Dos("[menu]\n\tB\tBeta\n\tZ\tZed\n[file=X]\nB   x\n"));
 }
 
-// The file is replaced while a run waits for it: the run reads the new one.
-TEST(Locking, AFileReplacedWhileARunWaitsIsReadAnew) {
+// The file is replaced while a run waits for it, as another run saves it,
+// and a third run holds the new file: the waiting run waits for that one
+// too and reads what it wrote.
+TEST(Locking, AFileReplacedWhileARunWaitsIsWaitedForAnew) {
     harness::ScratchDir dir;
     harness::WriteBytes(dir / "bootmix.cfg", Dos("[menu]\n\tA\tOld\n"));
-    int held = open((dir / "bootmix.cfg").c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    int old = open((dir / "bootmix.cfg").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(old, LOCK_EX), 0);
     harness::Terminal enmix({ENMIX, "-Q", "Zed"}, dir.path);
     enmix.ReadUntil(Dos(kWaiting));
     harness::WriteBytes(dir / "replacement", Dos("[menu]\n\tN\tNew\n"));
+    int replacement = open((dir / "replacement").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_EQ(flock(replacement, LOCK_EX), 0);
     ASSERT_EQ(rename((dir / "replacement").c_str(), (dir / "bootmix.cfg").c_str()), 0);
-    close(held);
+    close(old);
+    // A window for a run that would go on with the old lock to do so.
+    usleep(200000);
+    const std::string newer = Dos("[menu]\n\tN\tNewer\n");
+    ASSERT_EQ(ftruncate(replacement, 0), 0);
+    ASSERT_EQ(pwrite(replacement, newer.data(), newer.size(), 0), static_cast<ssize_t>(newer.size()));
+    close(replacement);
     int status = enmix.Wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(harness::ReadBytes(dir / "bootmix.cfg"), Dos("[menu]\n\tN\tNew\n\tZ\tZed\n"));
+    EXPECT_EQ(harness::ReadBytes(dir / "bootmix.cfg"), Dos("[menu]\n\tN\tNewer\n\tZ\tZed\n"));
 }
 
 // Two runs that both find no file: the first makes it while holding its
