@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "harness/harness.h"
 #include "harness/scenario.h"
 #include "harness/tooltexts.h"
@@ -136,6 +138,68 @@ TEST_P(KilledWhileSaving, LeavesTheOldOrTheNewFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothTools, KilledWhileSaving, testing::ValuesIn(kSaves),
+                         [](const testing::TestParamInfo<Save> &info) { return std::string(info.param.name); });
+
+struct EndedWhileSaving : testing::TestWithParam<Save> {};
+
+// SIGTERM at random moments around the save: the tool ends by the signal or
+// finishes, and never leaves its new file behind.
+TEST_P(EndedWhileSaving, LeavesNoNewFileBehind) {
+    const Save &save = GetParam();
+    Versions versions = MakeVersions(30000);
+    long reading = RunTime(save, save.refused, versions.old);
+    long whole = RunTime(save, save.args, versions.old);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<long> moment(std::min(reading, whole) * 9 / 10, std::max(reading, whole) * 11 / 10);
+    for (int run = 0; run < 16; ++run) {
+        harness::ScratchDir dir;
+        harness::WriteBytes(dir / "bootmix.cfg", versions.old);
+        harness::Setup setup{.killAfterMicroseconds = moment(random), .killSignal = SIGTERM};
+        SCOPED_TRACE("SIGTERM after " + std::to_string(setup.killAfterMicroseconds) + " us");
+        harness::Outcome outcome = harness::RunIn(dir, save.program, save.args, "", {}, setup);
+        EXPECT_TRUE(outcome.signal == SIGTERM || outcome.exitCode == 0);
+        ExpectOldOrNew(dir, versions, save, true);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothTools, EndedWhileSaving, testing::ValuesIn(kSaves),
+                         [](const testing::TestParamInfo<Save> &info) { return std::string(info.param.name); });
+
+// A small file system of its own, mounted for the test and unmounted after.
+struct SmallFileSystem {
+    harness::ScratchDir mountPoint;
+    bool mounted = false;
+    explicit SmallFileSystem(const char *size) {
+        mounted = harness::Run({"/bin/mount", "-t", "tmpfs", "-o", std::string("size=") + size, "tmpfs", mountPoint.path},
+                               "", "", {"PATH=/usr/bin:/bin"}).exitCode == 0;
+    }
+    ~SmallFileSystem() {
+        if (mounted) harness::Run({"/bin/umount", mountPoint.path}, "", "", {"PATH=/usr/bin:/bin"});
+    }
+};
+
+struct FullFileSystem : testing::TestWithParam<Save> {};
+
+// The new file does not fit beside the old one: the tool says why, and the
+// old file stays whole with nothing beside it.
+TEST_P(FullFileSystem, KeepsTheOldFile) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a file system";
+    const Save &save = GetParam();
+    Versions versions = MakeVersions(800);  // some 52 KB: no new file of either tool fits beside it
+    SmallFileSystem small("64k");
+    ASSERT_TRUE(small.mounted);
+    const harness::ScratchDir &dir = small.mountPoint;
+    harness::WriteBytes(dir / "bootmix.cfg", versions.old);
+    harness::Outcome outcome = harness::RunIn(dir, save.program, save.args, "", {});
+    EXPECT_EQ(outcome.output, save.printed + "Couldn't write configuration file 'bootmix.cfg': No space left on device\n"
+                                             "Configuration file not changed.\n");
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.errors, "");
+    EXPECT_TRUE(harness::ReadBytes(dir / "bootmix.cfg") == versions.old) << "the old file changed";
+    ExpectOldOrNew(dir, versions, save, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothTools, FullFileSystem, testing::ValuesIn(kSaves),
                          [](const testing::TestParamInfo<Save> &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -28,8 +28,9 @@ const std::string kCfg = "{cfg}";
 
 // How the start of a run ends.
 struct Ending {
-    enum Kind { Help, Refused, Unknown, Version, Chosen, NotFound } kind = Help;
-    // Refused: the parser's message; Unknown: the option; else the path as
+    enum Kind { Help, Refused, Unknown, Version, Stopped, Chosen, NotFound } kind = Help;
+    // Refused: the parser's message; Unknown: the option; Stopped: what the
+    // tool says before "Configuration file not changed."; else the path as
     // the tool names it
     std::string text{};
 };
@@ -38,6 +39,7 @@ Ending AsksForHelp() { return {Ending::Help, ""}; }
 Ending ParseFails(const std::string &message) { return {Ending::Refused, message}; }
 Ending RefusesOption(const std::string &option) { return {Ending::Unknown, option}; }
 Ending ShowsVersion() { return {Ending::Version, ""}; }
+Ending Stops(const std::string &message) { return {Ending::Stopped, message}; }
 Ending Chooses(const std::string &path) { return {Ending::Chosen, path}; }
 // The default name, for a tool that goes on without a file found.
 Ending FindsNone() { return {Ending::NotFound, "bootmix.cfg"}; }
@@ -140,6 +142,9 @@ Case Derive(const Tool &tool, const FlowCase &row) {
         after = {.output = "Error: unknown option '" + row.ends.text + "'.\n" + tool.help, .exitCode = 1};
         break;
     case Ending::Version:
+        break;
+    case Ending::Stopped:
+        after = {.output = row.ends.text + harness::kNotChanged, .exitCode = 1};
         break;
     case Ending::NotFound:
         if (tool.nowhere) {
@@ -310,6 +315,17 @@ std::vector<FlowCase> FlowCases() {
          .before = {{"bootmix.CFG", kCfg}, {"BOOTMIX.cfg", kCfg}, {"Bootmix.cfg", kCfg}},
          .args = {"{name}"},
          .ends = Chooses("BOOTMIX.cfg")},
+
+        // An empty CFGFILE counts as not set; an empty -C is refused.
+        {.name = "EmptyCfgFileIsNotSet",
+         .before = inPlace,
+         .environment = {"CFGFILE="},
+         .args = {"{name}"},
+         .ends = Chooses("bootmix.cfg")},
+        {.name = "EmptyOptionC",
+         .before = inPlace,
+         .args = {"-C", "", "{name}"},
+         .ends = Stops("Error: empty configuration file name.\n")},
 
         // CFGFILE names the file, whole and without any search.
         {.name = "CfgFileNamesTheFile",
