@@ -99,8 +99,6 @@ TEST_P(FileSizeLimit, KeepsTheOldFile) {
 INSTANTIATE_TEST_SUITE_P(BothTools, FileSizeLimit, testing::ValuesIn(kSaves),
                          [](const testing::TestParamInfo<Save> &info) { return std::string(info.param.name); });
 
-struct KilledWhileSaving : testing::TestWithParam<Save> {};
-
 // How long a run of the tool on the file takes, in microseconds: the
 // shorter of two runs.
 long RunTime(const Save &save, const std::vector<std::string> &args, const std::string &file) {
@@ -116,53 +114,38 @@ long RunTime(const Save &save, const std::vector<std::string> &args, const std::
     return shortest;
 }
 
-// SIGKILL at random moments of the save of a file of some 2.5 MB. The
-// moments are drawn from near the end of the reading to a little after the
-// end of a whole run, both measured first.
-TEST_P(KilledWhileSaving, LeavesTheOldOrTheNewFile) {
-    const Save &save = GetParam();
+// Sends the signal to the tool at random moments of the save of a file of
+// some 2.5 MB. The moments are drawn from near the end of the reading to a
+// little after the end of a whole run, both measured first. The file is the
+// old or the new one after each; a new file may be left only where the
+// signal cannot be caught.
+void InterruptSaves(const Save &save, int signal, unsigned seed) {
     Versions versions = MakeVersions(30000);
     long reading = RunTime(save, save.refused, versions.old);
     long whole = RunTime(save, save.args, versions.old);
-    std::mt19937 random(6);
+    std::mt19937 random(seed);
     std::uniform_int_distribution<long> moment(std::min(reading, whole) * 9 / 10, std::max(reading, whole) * 11 / 10);
     for (int run = 0; run < 16; ++run) {
         harness::ScratchDir dir;
         harness::WriteBytes(dir / "bootmix.cfg", versions.old);
-        harness::Setup setup{.killAfterMicroseconds = moment(random)};
-        SCOPED_TRACE("killed after " + std::to_string(setup.killAfterMicroseconds) + " us");
+        harness::Setup setup{.killAfterMicroseconds = moment(random), .killSignal = signal};
+        SCOPED_TRACE("signal " + std::to_string(signal) + " after " + std::to_string(setup.killAfterMicroseconds) + " us");
         harness::Outcome outcome = harness::RunIn(dir, save.program, save.args, "", {}, setup);
-        EXPECT_TRUE(outcome.signal == SIGKILL || outcome.exitCode == 0);
-        ExpectOldOrNew(dir, versions, save, outcome.signal != SIGKILL);
+        EXPECT_TRUE(outcome.signal == signal || outcome.exitCode == 0);
+        ExpectOldOrNew(dir, versions, save, signal != SIGKILL || outcome.signal != SIGKILL);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothTools, KilledWhileSaving, testing::ValuesIn(kSaves),
-                         [](const testing::TestParamInfo<Save> &info) { return std::string(info.param.name); });
+struct InterruptedSave : testing::TestWithParam<Save> {};
 
-struct EndedWhileSaving : testing::TestWithParam<Save> {};
+// SIGKILL cannot be caught: the new file may stay behind, the old file is
+// whole.
+TEST_P(InterruptedSave, KilledLeavesTheOldOrTheNewFile) { InterruptSaves(GetParam(), SIGKILL, 6); }
 
-// SIGTERM at random moments around the save: the tool ends by the signal or
-// finishes, and never leaves its new file behind.
-TEST_P(EndedWhileSaving, LeavesNoNewFileBehind) {
-    const Save &save = GetParam();
-    Versions versions = MakeVersions(30000);
-    long reading = RunTime(save, save.refused, versions.old);
-    long whole = RunTime(save, save.args, versions.old);
-    std::mt19937 random(7);
-    std::uniform_int_distribution<long> moment(std::min(reading, whole) * 9 / 10, std::max(reading, whole) * 11 / 10);
-    for (int run = 0; run < 16; ++run) {
-        harness::ScratchDir dir;
-        harness::WriteBytes(dir / "bootmix.cfg", versions.old);
-        harness::Setup setup{.killAfterMicroseconds = moment(random), .killSignal = SIGTERM};
-        SCOPED_TRACE("SIGTERM after " + std::to_string(setup.killAfterMicroseconds) + " us");
-        harness::Outcome outcome = harness::RunIn(dir, save.program, save.args, "", {}, setup);
-        EXPECT_TRUE(outcome.signal == SIGTERM || outcome.exitCode == 0);
-        ExpectOldOrNew(dir, versions, save, true);
-    }
-}
+// SIGTERM ends the tool too, but never leaves its new file behind.
+TEST_P(InterruptedSave, EndedLeavesNoNewFileBehind) { InterruptSaves(GetParam(), SIGTERM, 7); }
 
-INSTANTIATE_TEST_SUITE_P(BothTools, EndedWhileSaving, testing::ValuesIn(kSaves),
+INSTANTIATE_TEST_SUITE_P(BothTools, InterruptedSave, testing::ValuesIn(kSaves),
                          [](const testing::TestParamInfo<Save> &info) { return std::string(info.param.name); });
 
 // A small file system of its own, mounted for the test and unmounted after.
