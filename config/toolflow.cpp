@@ -42,21 +42,17 @@ ConfigChoice ChooseConfigFile(const char *option, const char **name) {
 }
 
 bool LockConfigFile(const char *path) {
-    const char *refusal = nullptr;
-    switch (LockFile(path, LOCK_EX, path)) {
-    case LockNotRegular:
-        refusal = "Error: '%s' is not a regular file.\n";
-        break;
-    case LockHeld:
-        if (access(path, F_OK) == 0 && access(path, W_OK) != 0) refusal = "Error: configuration file '%s' is read-only.\n";
-        break;
-    case LockUnavailable:
-        break;  // what the reader makes of it, it says
+    LockResult lock = LockFile(path, LOCK_EX, path);
+    if (lock == LockNotRegular) {
+        std::printf("Error: '%s' is not a regular file.\n%s", path, NotChangedMessage);
+        return false;
     }
-    if (refusal == nullptr) return true;
-    std::printf(refusal, path);
-    std::printf("%s", NotChangedMessage);
-    return false;
+    // A file that cannot even be opened is left to the reader to report.
+    if (lock == LockHeld && access(path, F_OK) == 0 && access(path, W_OK) != 0) {
+        std::printf("Error: configuration file '%s' is read-only.\n%s", path, NotChangedMessage);
+        return false;
+    }
+    return true;
 }
 
 bool LoadConfigFile(const char *path) {
