@@ -35,8 +35,9 @@ struct Background {
         posix_spawn_file_actions_addchdir_np(&actions, dir.path.c_str());
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const std::vector<std::string> environment = {"PATH=/usr/bin:/bin"};
         auto args = harness::Pointers(argv);
-        auto env = harness::Pointers({"PATH=/usr/bin:/bin"});
+        auto env = harness::Pointers(environment);
         EXPECT_EQ(posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
     }
