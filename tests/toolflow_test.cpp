@@ -116,18 +116,12 @@ const Tool kUnmix = {
     .nowhere = After{.output = "Couldn't find configuration file 'bootmix.cfg'\n", .exitCode = 1},
 };
 
-std::string Replaced(std::string text, const std::string &from, const std::string &to) {
-    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 // The tool's run of the row, with everything it must print, return and
 // leave behind.
 Case Derive(const Tool &tool, const FlowCase &row) {
     Case run{.name = row.name, .environment = row.environment};
     for (const File &file : row.before) run.before.push_back({file.name, file.bytes == kCfg ? tool.file : file.bytes});
-    for (const std::string &arg : row.args) run.args.push_back(Replaced(arg, "{name}", tool.config));
+    for (const std::string &arg : row.args) run.args.push_back(harness::Replaced(arg, "{name}", tool.config));
     const std::string &path = row.ends.text;
     const std::string inScratch = path.starts_with("{dir}/") ? path.substr(6) : path;
     After after;

@@ -35,11 +35,7 @@ void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
 
 std::string CaseName(const testing::TestParamInfo<Case> &info) { return info.param.name; }
 
-std::string Expand(std::string text, const std::string &dir) {
-    for (std::size_t at = 0; (at = text.find("{dir}", at)) != std::string::npos; at += dir.size())
-        text.replace(at, 5, dir);
-    return text;
-}
+std::string Expand(std::string text, const std::string &dir) { return Replaced(text, "{dir}", dir); }
 
 void Make(const ScratchDir &dir, const File &file) {
     if (file.name.ends_with('/')) {

@@ -18,6 +18,13 @@ inline std::string Dos(const std::string &text) {
 
 inline std::string Repeat(std::size_t count, char c) { return std::string(count, c); }
 
+// The text with every from replaced by to.
+inline std::string Replaced(std::string text, const std::string &from, const std::string &to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
 // A piece of a long line as the reader takes it: 255 characters, the start
 // filled up.
 inline std::string Piece(const std::string &start, char fill) { return start + Repeat(255 - start.size(), fill); }
