@@ -60,8 +60,7 @@ void CheckSectionToken(const char *path, const char *token) {
 
 // Adds an entry line to the current section; 1 when memory runs out.
 int AddEntry(const char *path, List *current, char *text) {
-    char *blank = text;
-    while (*blank != '\0' && !IsWhiteSpace(static_cast<unsigned char>(*blank))) ++blank;
+    char *blank = SkipWord(text);
     if (*blank == '\0') {
         Warn(path, "Malformed Config Line\n");
         return 0;

@@ -8,11 +8,6 @@
 
 namespace {
 
-const char *SkipWhiteSpace(const char *text) {
-    while (IsWhiteSpace(static_cast<unsigned char>(*text))) ++text;
-    return text;
-}
-
 // Appends the text to the output, without a line feed that ends it.
 char *AppendPiece(char *output, const char *text) {
     std::size_t length = std::strlen(text);
@@ -44,8 +39,7 @@ Node *LineOfFile(const Node *line) {
 }  // namespace
 
 const char *EntryText(const Node *line) {
-    const char *text = SkipWhiteSpace(line->name);
-    while (*text != '\0' && !IsWhiteSpace(static_cast<unsigned char>(*text))) ++text;
+    const char *text = SkipWord(SkipWhiteSpace(line->name));
     const char *tab = text;
     while (IsWhiteSpace(static_cast<unsigned char>(*tab)) && *tab != '\t') ++tab;
     return *tab == '\t' ? tab + 1 : SkipWhiteSpace(text);

@@ -11,11 +11,6 @@ char UniqueIds[256];
 
 namespace {
 
-char *SkipWhiteSpace(char *text) {
-    while (IsWhiteSpace(static_cast<unsigned char>(*text))) ++text;
-    return text;
-}
-
 // Whether an id is held by a menu record other than the entry itself.
 bool HeldByAnother(const ConfigType *entry, char id) {
     for (ConfigType *other : ListRecords<ConfigType>(Document.MenuList))
@@ -141,8 +136,7 @@ void StripIdsFromLine(const char *ids, ConfigType *record) {
 }  // namespace
 
 void CloseGap(char *position, std::uint16_t count, char fill) {
-    char *end = position;
-    while (*end != '\0' && !IsWhiteSpace(static_cast<unsigned char>(*end))) ++end;
+    char *end = SkipWord(position);
     std::size_t left = static_cast<std::size_t>(end - position);
     std::size_t removed = count < left ? count : left;
     std::memmove(position, position + removed, left - removed);

@@ -23,6 +23,5 @@ char *TrimLine(char *text) {
     std::size_t length = std::strlen(text);
     while (length > 0 && IsWhiteSpace(static_cast<unsigned char>(text[length - 1]))) --length;
     text[length] = '\0';
-    while (IsWhiteSpace(static_cast<unsigned char>(*text))) ++text;
-    return text;
+    return SkipWhiteSpace(text);
 }

@@ -13,6 +13,19 @@ constexpr bool IsLetterOrDigit(unsigned char c) { return IsLetter(c) || IsDigit(
 constexpr char ToUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 constexpr char ToLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// The first character of the text that is not white space, and the first
+// after its word (the white space or the NUL that ends it).
+inline const char *SkipWhiteSpace(const char *text) {
+    while (IsWhiteSpace(static_cast<unsigned char>(*text))) ++text;
+    return text;
+}
+inline const char *SkipWord(const char *text) {
+    while (*text != '\0' && !IsWhiteSpace(static_cast<unsigned char>(*text))) ++text;
+    return text;
+}
+inline char *SkipWhiteSpace(char *text) { return const_cast<char *>(SkipWhiteSpace(static_cast<const char *>(text))); }
+inline char *SkipWord(char *text) { return const_cast<char *>(SkipWord(static_cast<const char *>(text))); }
+
 // Compare as strcmp and strncmp do, with 'a'..'z' folded to upper case.
 int stricmp(const char *left, const char *right);
 int strnicmp(const char *left, const char *right, std::size_t count);

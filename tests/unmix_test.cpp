@@ -330,8 +330,13 @@ std::vector<Case> StripCases() {
         {"TwiceUnderAndGoesWithIt", "A&B&B x", std::nullopt},
         {"TwiceInBothCasesStays", "b&A|-B x", "b&A|-B x"},
         {"AndWithImplicitNotStays", "A&B-C x", "A&B-C x"},
-        // The reader warns about it: the textual rules alone.
+        // The reader warns about it: the textual rules alone, unless their
+        // result would take part in a configuration.
         {"MalformedAsText", "A&B| x", "A|   x", "Bad expression: A&B|"},
+        {"MalformedThatTheTextWouldMendStays", "-B&(A)B|B| x", "-B&(A)B|B| x", "Bad expression: -B&(A)B|B|"},
+        // Up to eight other IDs are compared; with more the line stays.
+        {"EightOtherIdsUnderAndGoWithIt", "B&C&D&E&F&G&H&I&J x", std::nullopt},
+        {"NineOtherIdsUnderAndStay", "B&C&D&E&F&G&H&I&J&K x", "B&C&D&E&F&G&H&I&J&K x"},
         {"LeadingBlanksKeepTheColumn", "  A|B   echo x", "  A     echo x"},
         {"LowerCaseKeepsItsCase", "  a|b   echo x", "  a     echo x"},
         {"TabAfterTheExpressionStays", "A|B\techo x", "A  \techo x"},
