@@ -30,12 +30,6 @@ List *LineFileFailure(List *lines, const char *format, const char *path, int lin
     return nullptr;
 }
 
-// The text after the last backslash, else after the last ':', else all.
-const char *BaseName(const char *name) {
-    const char *separator = std::strrchr(name, '\\');
-    if (separator == nullptr) separator = std::strrchr(name, ':');
-    return separator != nullptr ? separator + 1 : name;
-}
 
 bool FitsNewSection(const char *name) {
     return std::strlen(name) <= LongestNewSectionName && std::strpbrk(name, "\r\n") == nullptr;

@@ -1,4 +1,5 @@
-#include <cstdio>
+#include <cerrno>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -23,7 +24,8 @@ bool NewDocument() {
     Document.MenuList = ListCreate(nullptr);
     Document.SectionList = ListCreate(nullptr);
     if (Document.MenuList != nullptr && Document.SectionList != nullptr) return true;
-    std::printf("Error, insufficent memory.\n");
+    ReaderReport.failure(ReadNoMemory, nullptr, 0, ENOMEM, nullptr);
+
     return false;
 }
 

@@ -21,6 +21,7 @@ struct ConfigType : Node {
     // target file's line after its expression).
     char *token;  // the first word, upper-cased: IDs or a flag expression
     Node *line;   // the LineList node of the entry's line
+    std::int32_t lineNumber;  // the number of that line, as the reader counts lines
     // The line is a later piece of a physical line longer than a piece: the
     // piece before it, as read, had no line feed.
     bool continued;
@@ -31,6 +32,8 @@ struct FileType : Node {
     // name: the section name as read.
     List entries;      // ConfigType records of the section's entry lines
     Node *headerLine;  // the LineList node of the "[file=" line
+    std::int32_t lineNumber;  // the number of that line
+
 };
 
 struct ConfigDocument {
@@ -47,7 +50,7 @@ struct ConfigDocument {
 extern ConfigDocument Document;
 
 // Makes the Document a new, empty one: no lines, an empty menu and no file
-// sections. False when memory runs out, after printing so.
+// sections. False when memory runs out, after reporting so.
 bool NewDocument();
 
 // Releases everything the Document holds and leaves it as at the start of
@@ -79,14 +82,39 @@ void DropLine(Node *line);
 // a longer physical line arrives in pieces of its own.
 constexpr int LineBufferSize = 256;
 
-// Reads the whole file into a new Document, printing a numbered warning for
-// every malformed line. 0 on success; 1 after printing why it failed.
+// How a reading failed.
+enum ReadFailure {
+    ReadCantOpen,      // the file cannot be opened
+    ReadNulCharacter,  // the line read last holds a NUL byte
+    ReadFailed,        // a read of the file failed
+    ReadNoMemory,      // memory ran out
+};
+
+// Where the reader's messages go. By default they are printed on standard
+// output as the tools show them; a program that shows them otherwise sets
+// its own routines before it reads.
+struct ReaderReports {
+    // A malformed line of the file at path, numbered as the reader counts
+    // lines, and the text of its warning ("Malformed Config Line\n").
+    void (*warning)(const char *path, std::int32_t line, const char *text);
+    // A failure that ends the reading of the file at path, at the line
+    // numbered (or 0), with the errno value that says why (or 0). When
+    // memory ran out, what names the record being made ("ConfigType"), or
+    // is null for the document itself.
+    void (*failure)(ReadFailure failure, const char *path, std::int32_t line, int error, const char *what);
+
+};
+extern ReaderReports ReaderReport;
+
+// Reads the whole file into a new Document, reporting a numbered warning
+// for every malformed line. 0 on success; 1 after reporting why it failed.
 int ReadConfigFile(const char *path);
+
 
 // Appends every line it reads to the LineList and returns the significant
 // text (TrimLine of support/dosstr.h) of the next line that is neither blank nor a comment.
 // Null at the end of the file, and when it failed (then *failed is set and
-// the reason has been printed).
+// the reason has been reported).
 char *ReadConfigLine(char *buffer, int size, TextFile *file, bool *failed);
 
 // Replaces the file with the LineList. 0 on success; 1 after printing why

@@ -1,4 +1,6 @@
+#include <cerrno>
 #include <cstdarg>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,29 +16,64 @@ namespace {
 bool PieceEnded = true;
 bool LineContinues = false;
 
-// Prints a warning about the line being read and counts it.
+void PrintWarning(const char *path, std::int32_t line, const char *text) {
+    std::printf("Warning: line %d, file %s: %s", line, path, text);
+}
+
+void PrintFailure(ReadFailure failure, const char *path, std::int32_t line, int, const char *what) {
+    switch (failure) {
+    case ReadCantOpen: std::printf("Couldn't open configuration file '%s'\n", path); break;
+    case ReadNulCharacter: std::printf("Error: NUL character at line %d, file %s\n", line, path); break;
+    case ReadFailed: std::printf("Error: Couldn't read configuration file '%s'\n", path); break;
+    case ReadNoMemory:
+        if (what == nullptr)
+            std::printf("Error, insufficent memory.\n");
+        else
+            std::printf("Error: Out of memory at line %5d: %s\n", line, what);
+        break;
+    }
+}
+
+// Room for the text of a warning, or for the record named when memory ran
+// out: a line's text and a few words.
+constexpr int MessageSize = LineBufferSize + 128;
+
+// Reports a warning about the line being read and counts it.
 [[gnu::format(printf, 2, 3)]] void Warn(const char *path, const char *format, ...) {
-    std::printf("Warning: line %d, file %s: ", Document.lineNumber, path);
+    char text[MessageSize];
     std::va_list arguments;
     va_start(arguments, format);
-    std::vprintf(format, arguments);
+    std::vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
+    ReaderReport.warning(path, Document.lineNumber, text);
     ++Document.warningCount;
+}
+
+// Reports that memory ran out while the record of the line being read,
+// described by the format, was made.
+[[gnu::format(printf, 2, 3)]] void OutOfMemory(const char *path, const char *format, ...) {
+    char what[MessageSize];
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(what, sizeof what, format, arguments);
+    va_end(arguments);
+    ReaderReport.failure(ReadNoMemory, path, Document.lineNumber, ENOMEM, what);
 }
 
 // Opens a file section for a "[file=" header; its entries become the
 // current section. Null when memory runs out.
-List *OpenFileSection(char *header) {
+List *OpenFileSection(const char *path, char *header) {
     header[std::strlen(header) - 1] = '\0';  // the closing ']'
     const char *name = header + 6;
     auto *section = NodeCreateAs<FileType>(name);
     if (section == nullptr) {
-        std::printf("Error: Out of memory at line %5d: FileType '%s'\n", Document.lineNumber, name);
+        OutOfMemory(path, "FileType '%s'", name);
         return nullptr;
     }
     ListAddTail(Document.SectionList, section);
     ListInit(&section->entries);
     section->headerLine = Document.currentLine;
+    section->lineNumber = Document.lineNumber;
     return &section->entries;
 }
 
@@ -69,7 +106,7 @@ int AddEntry(const char *path, List *current, char *text) {
     auto *entry = NodeCreateAs<ConfigType>(TrimLine(blank + 1));
     char *token = strdup(text);
     if (entry == nullptr || token == nullptr) {
-        std::printf("Error: Out of memory at line %5d: ConfigType\n", Document.lineNumber);
+        OutOfMemory(path, "ConfigType");
         NodeFree(entry);
         std::free(token);
         return 1;
@@ -77,6 +114,7 @@ int AddEntry(const char *path, List *current, char *text) {
     ListAddTail(current, entry);
     entry->token = strupr(token);
     entry->line = Document.currentLine;
+    entry->lineNumber = Document.lineNumber;
     entry->continued = LineContinues;
     if (current == Document.MenuList)
         CheckMenuToken(path, entry->token);
@@ -87,19 +125,21 @@ int AddEntry(const char *path, List *current, char *text) {
 
 }  // namespace
 
+ReaderReports ReaderReport = {PrintWarning, PrintFailure};
+
 char *ReadConfigLine(char *buffer, int size, TextFile *file, bool *failed) {
     while (TextGets(buffer, size, file) != nullptr) {
         ++Document.lineNumber;
         // A NUL would cut the line short on its way through the texts.
         if (file->nulRead) {
-            std::printf("Error: NUL character at line %d, file %s\n", Document.lineNumber, file->path);
+            ReaderReport.failure(ReadNulCharacter, file->path, Document.lineNumber, 0, nullptr);
             *failed = true;
             return nullptr;
         }
         std::size_t length = std::strlen(buffer);
         Node *line = NodeCreateWithText(buffer, length);
         if (line == nullptr) {
-            std::printf("Error: Out of memory at line %5d: FileType '%s'\n", Document.lineNumber, buffer);
+            OutOfMemory(file->path, "FileType '%s'", buffer);
             *failed = true;
             return nullptr;
         }
@@ -112,7 +152,7 @@ char *ReadConfigLine(char *buffer, int size, TextFile *file, bool *failed) {
     }
     // A read error is not the end of the file: what follows would be lost.
     if (file->failed) {
-        std::printf("Error: Couldn't read configuration file '%s'\n", file->path);
+        ReaderReport.failure(ReadFailed, file->path, Document.lineNumber, file->error, nullptr);
         *failed = true;
     }
     return nullptr;
@@ -122,7 +162,8 @@ int ReadConfigFile(const char *path) {
     PieceEnded = true;
     TextFile file;
     if (!TextOpen(&file, path)) {
-        std::printf("Couldn't open configuration file '%s'\n", path);
+        ReaderReport.failure(ReadCantOpen, path, 0, file.error, nullptr);
+
         return 1;
     }
     if (!NewDocument()) return 1;
@@ -131,7 +172,7 @@ int ReadConfigFile(const char *path) {
     bool failed = false;
     while (char *text = ReadConfigLine(buffer, sizeof buffer, &file, &failed)) {
         if (strnicmp(text, "[file=", 6) == 0) {
-            current = OpenFileSection(text);
+            current = OpenFileSection(path, text);
             if (current == nullptr) return 1;
         } else if (strnicmp(text, "[MENU]", 6) == 0) {
             current = Document.MenuList;

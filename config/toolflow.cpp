@@ -19,13 +19,9 @@ char *FoundConfigFile;
 
 }  // namespace
 
-ConfigChoice ChooseConfigFile(const char *option, const char **name) {
+ConfigChoice FindConfigFile(const char *option, const char **name) {
     *name = option;
-    if (option != nullptr && *option == '\0') {
-        std::printf("Error: empty configuration file name.\n%s", NotChangedMessage);
-        return ConfigFailed;
-    }
-    if (option != nullptr) return ConfigNamed;
+    if (option != nullptr) return *option == '\0' ? ConfigEmptyName : ConfigNamed;
     // The names are used whole, whatever their length.
     // An empty CFGFILE counts as not set.
     *name = std::getenv("CFGFILE");
@@ -36,10 +32,20 @@ ConfigChoice ChooseConfigFile(const char *option, const char **name) {
         return ConfigNamed;
     }
     *name = DefaultConfigFile;
-    if (ErrorCode != ErrorNoMemory) return ConfigNotFound;
-    std::printf("%s\n", ErrorText);
+    return ErrorCode == ErrorNoMemory ? ConfigNoMemory : ConfigNotFound;
+}
+
+ConfigChoice ChooseConfigFile(const char *option, const char **name) {
+    ConfigChoice choice = FindConfigFile(option, name);
+    if (choice == ConfigEmptyName)
+        std::printf("Error: empty configuration file name.\n%s", NotChangedMessage);
+    else if (choice == ConfigNoMemory)
+        std::printf("%s\n", ErrorText);
+    else
+        return choice;
     return ConfigFailed;
 }
+
 
 bool LockConfigFile(const char *path) {
     LockResult lock = LockFile(path, LOCK_EX, path);

@@ -7,16 +7,23 @@ constexpr char NotChangedMessage[] = "Configuration file not changed.\n";
 
 // How the configuration file was chosen.
 enum ConfigChoice {
-    ConfigNamed,     // by -C or CFGFILE, or found as the default name
-    ConfigNotFound,  // the default name was found nowhere
-    ConfigFailed,    // an empty -C, or the search ran out of memory: said so
+    ConfigNamed,      // by -C or CFGFILE, or found as the default name
+    ConfigNotFound,   // the default name was found nowhere
+    ConfigEmptyName,  // -C was given an empty name
+    ConfigNoMemory,   // the search ran out of memory; ErrorText says so
+    ConfigFailed,     // ChooseConfigFile: one of the two above, said so
 };
 
-// Chooses the file: the -C option (may be null; refused when empty), else
-// the environment variable CFGFILE when it is set and not empty, else the
-// default name in the current directory or along PATH. *name is the
-// choice, or the default name when not found.
+// Finds the file, printing nothing: the -C option (may be null; refused
+// when empty), else the environment variable CFGFILE when it is set and
+// not empty, else the default name in the current directory or along
+// PATH. *name is the choice, or the default name when not found.
+ConfigChoice FindConfigFile(const char *option, const char **name);
+
+// FindConfigFile for the tools: an empty -C or a search out of memory is
+// printed and gives ConfigFailed.
 ConfigChoice ChooseConfigFile(const char *option, const char **name);
+
 
 // Holds the chosen file for the rest of the run, so that no other run
 // changes it meanwhile (waiting for one that does, and saying so), and

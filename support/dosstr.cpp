@@ -25,3 +25,9 @@ char *TrimLine(char *text) {
     text[length] = '\0';
     return SkipWhiteSpace(text);
 }
+
+const char *BaseName(const char *path) {
+    const char *separator = std::strrchr(path, '\\');
+    if (separator == nullptr) separator = std::strrchr(path, ':');
+    return separator != nullptr ? separator + 1 : path;
+}

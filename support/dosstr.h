@@ -36,3 +36,8 @@ char *strupr(char *text);
 // Cuts the trailing white space in place and returns the first character
 // that is not white space.
 char *TrimLine(char *text);
+
+// The file name of a DOS path: the text after the last backslash, else
+// after the last ':', else all of it.
+const char *BaseName(const char *path);
+

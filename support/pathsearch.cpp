@@ -30,10 +30,8 @@ struct OpenDirectory {
     OpenDirectory &operator=(const OpenDirectory &) = delete;
 };
 
-// Gives the last component of the path (after its last '/') the name of
-// the entry of its directory that equals it ignoring ASCII case, the first
-// of them in strcmp order; false when there is none. Such a name has the
-// same length.
+}  // namespace
+
 bool TakeCaseVariant(char *path) {
     char *slash = std::strrchr(path, '/');
     char *name = slash != nullptr ? slash + 1 : path;
@@ -54,6 +52,9 @@ bool TakeCaseVariant(char *path) {
     std::memcpy(name, best, length);
     return true;
 }
+
+namespace {
+
 
 // Whether the file at path can be opened, looked for as DOS finds a name:
 // the name as it is, else a case variant of its last component, which then

@@ -18,7 +18,14 @@ struct DirTracker {
 // says why not (ENOENT: it is not there).
 int FileOpenError(const char *path);
 
+// Gives the last component of the path (after its last '/') the name of
+// the entry of its directory that equals it ignoring ASCII case, the first
+// of them in strcmp order, as DOS finds a name; false when there is none.
+// Such a name has the same length.
+bool TakeCaseVariant(char *path);
+
 // 1 if the file can be opened for reading, else 0.
+
 int FileExists(const char *path);
 
 // Writes the directory, a backslash where needed, and the name; either may

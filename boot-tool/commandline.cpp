@@ -1,0 +1,140 @@
+#include "boot-tool/commandline.h"
+
+#include <getopt.h>
+
+#include <cstdarg>
+#include <cstdio>
+
+#include <cstring>
+
+#include "boot-tool/bootmix.h"
+#include "cmdline/startrun.h"
+#include "support/dosstr.h"
+
+namespace {
+
+constexpr char UsageText[] =
+    "Usage: Bootmix [-C<file>] list\n"
+    "       Bootmix [-C<file>] [-I<ids>] show \"Configuration\" [section]\n"
+    "       Bootmix [-C<file>] [-I<ids>] [-v] write \"Configuration\" <directory>\n"
+    "       Bootmix [-C<file>] [-I<ids>] check\n"
+    "       Bootmix --help | -h      Bootmix --version\n"
+    "Lists, shows, writes and checks the configurations of a Bootmix\n"
+    "configuration file. It never changes the file.\n"
+    "\n"
+    "Verbs:\n"
+    "  list         each configuration: its ID token, a TAB, its name\n"
+    "  show         the lines a configuration takes part in: of every file\n"
+    "               section, each after its header, or of the named section\n"
+    "  write        the configuration's files, DOS text, into a directory that\n"
+    "               stands for the root of the DOS drive\n"
+    "  check        the file's mistakes, one per line: FILE:LINE: message\n"
+    "\n"
+    "Options:\n"
+    "  -C<file>     the configuration file; else the one CFGFILE names, else\n"
+    "               bootmix.cfg in the current directory or along PATH\n"
+    "  -I<ids>      more IDs that count as true (letters and digits)\n"
+    "  -v           write: print the path of every file written\n"
+    "  -h, --help   print this help\n"
+    "  --version    print the version\n"
+    "\n"
+    "Exit status: 0 success, 1 failure (check: findings), 2 usage error.\n"
+    "See Bootmix(1) and BOOTMIX.DOC for complete documentation.\n";
+
+// Ends the parse with a usage error; what is wrong names at most one
+// argument, cut short if need be.
+[[gnu::format(printf, 2, 3)]] bool UsageError(int *exitCode, const char *format, ...) {
+    char wrong[1024];
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(wrong, sizeof wrong, format, arguments);
+    va_end(arguments);
+    Complain("%s", wrong);
+    std::fputs("Try 'Bootmix --help'.\n", stderr);
+    *exitCode = ExitUsage;
+    return false;
+}
+
+// Ends the parse with the help text or the version, and success.
+bool PrintAndEnd(int *exitCode, const char *format, const char *text) {
+    std::printf(format, text);
+    *exitCode = ExitSuccess;
+    return false;
+}
+
+// Upper-cases the IDs in place; the first character that is no ID, or null.
+const char *TakeIds(char *ids) {
+    for (char *id = ids; *id != '\0'; ++id) {
+        if (!IsLetterOrDigit(static_cast<unsigned char>(*id))) return id;
+        *id = ToUpperAscii(*id);
+    }
+    return nullptr;
+}
+
+const BootmixVerb *FindVerb(const BootmixVerb *verbs, const char *name) {
+    for (const BootmixVerb *verb = verbs; verb->name != nullptr; ++verb)
+        if (std::strcmp(verb->name, name) == 0) return verb;
+    return nullptr;
+}
+
+constexpr option LongOptions[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// Reads the options, wherever they stand; the operands are left at the
+// end of argv from optind on. False when the run ends here.
+bool ParseOptions(int argc, char **argv, BootmixRequest *request, int *exitCode, int *given) {
+    opterr = 0;
+    int option;
+    while ((option = getopt_long(argc, argv, ":C:I:vh", LongOptions, nullptr)) != -1) {
+        switch (option) {
+        case 'h': return PrintAndEnd(exitCode, "%s", UsageText);
+        case 'V': return PrintAndEnd(exitCode, "Bootmix %s\n", VersionText);
+        case 'C':
+            if (*optarg == '\0') return UsageError(exitCode, "empty configuration file name");
+            request->configFile = optarg;
+            break;
+        case 'I':
+            if (const char *bad = TakeIds(optarg))
+                return UsageError(exitCode, "'-I' takes IDs, letters and digits, not '%c'", *bad);
+            request->moreIds = optarg;
+            *given |= TakesIds;
+            break;
+        case 'v':
+            request->verbose = true;
+            *given |= TakesVerbose;
+            break;
+        case ':': return UsageError(exitCode, "option '-%c' needs a value", optopt);
+        default:
+            if (optopt != 0) return UsageError(exitCode, "unknown option '-%c'", optopt);
+            // A long option, without the value it may have been given.
+            const char *unknown = argv[optind - 1];
+            return UsageError(exitCode, "unknown option '%.*s'", static_cast<int>(std::strcspn(unknown, "=")), unknown);
+
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ParseCommandLine(int argc, char **argv, const BootmixVerb *verbs, BootmixRequest *request, int *exitCode) {
+    *request = BootmixRequest{};
+    int given = 0;
+    if (!ParseOptions(argc, argv, request, exitCode, &given)) return false;
+    if (optind == argc) return UsageError(exitCode, "missing verb: list, show, write or check");
+    request->verb = FindVerb(verbs, argv[optind]);
+    if (request->verb == nullptr) return UsageError(exitCode, "unknown verb '%s'", argv[optind]);
+    const BootmixVerb &verb = *request->verb;
+    if (int extra = given & ~verb.options)
+        return UsageError(exitCode, "%s takes no option '%s'", verb.name, extra & TakesIds ? "-I" : "-v");
+    request->operands = argv + optind + 1;
+    request->operandCount = argc - optind - 1;
+    if (request->operandCount < verb.fewestOperands)
+        return UsageError(exitCode, "%s needs %s", verb.name, verb.operandsNeeded);
+    if (request->operandCount > verb.mostOperands)
+        return UsageError(exitCode, "extra argument '%s'", request->operands[verb.mostOperands]);
+    return true;
+}

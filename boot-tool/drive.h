@@ -1,0 +1,28 @@
+// Writing a configuration's files into a directory that stands for the
+// root of the DOS drive.
+//
+// A section name is a DOS path: its drive prefix ("C:") and leading
+// backslashes are dropped, and a backslash (or a slash) separates folders,
+// so C:\WIN\SYSTEM.INI is WIN/SYSTEM.INI below the directory. Names are
+// matched as DOS matches them: a file or folder there whose name differs
+// only in case is the same one, and keeps its own name. Nothing is written
+// through a symbolic link.
+#pragma once
+
+#include "boot-tool/commandline.h"
+#include "config/document.h"
+
+// Room for the path of a section below the directory: a section name
+// comes from one piece of a line.
+constexpr int DrivePathSize = LineBufferSize;
+
+// The path of the section name below the directory, folders separated by
+// '/', empty and "." components dropped. False when the name is empty after
+// that or holds a ".." component: it points outside the directory.
+bool DrivePath(const char *sectionName, char *path);
+
+// write "Configuration" <directory>: every file section of the file, for
+// the configuration, into the directory, as DOS text; a section with no
+// line for it gives an empty file, and sections of one path one file.
+// Every check is made before the first file is written.
+int WriteConfiguration(const BootmixRequest *request);

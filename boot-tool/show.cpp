@@ -1,0 +1,90 @@
+#include "boot-tool/show.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "boot-tool/bootmix.h"
+#include "config/selection.h"
+#include "support/dosstr.h"
+
+namespace {
+
+// Standard output in large blocks: show may print a whole file.
+char OutputBuffer[1 << 16];
+
+// What show prints the lines of a section for.
+struct ShowContext {
+    const char *ids, *moreIds;
+    bool failed;  // memory ran out
+};
+
+// Prints the lines of the section that take part in the configuration.
+void PrintSectionLines(const FileType *section, void *context) {
+    auto *show = static_cast<ShowContext *>(context);
+    List *lines = SectionLines(section, show->ids, show->moreIds);
+    if (lines == nullptr) {
+        show->failed = true;
+        return;
+    }
+    for (const Node *line : ListRecords(lines)) {
+        std::fputs(line->name, stdout);
+        std::fputc('\n', stdout);
+    }
+    ListFree(lines);
+}
+
+// Prints the header line of the section as the file has it, without the
+// white space at its ends, and then its lines.
+void PrintSection(const FileType *section, void *context) {
+    const char *header = SkipWhiteSpace(section->headerLine->name);
+    std::size_t length = std::strlen(header);
+    while (length > 0 && IsWhiteSpace(static_cast<unsigned char>(header[length - 1]))) --length;
+    std::fwrite(header, 1, length, stdout);
+    std::fputc('\n', stdout);
+    PrintSectionLines(section, context);
+}
+
+bool SectionNameMatches(const FileType *section, const char *name, bool byBaseName) {
+    return byBaseName ? stricmp(BaseName(section->name), BaseName(name)) == 0 : stricmp(section->name, name) == 0;
+}
+
+}  // namespace
+
+bool ForSectionsNamed(const char *name, void (*routine)(const FileType *section, void *context), void *context) {
+    bool byBaseName = true;
+    for (const FileType *section : ListRecords<FileType>(Document.SectionList))
+        if (SectionNameMatches(section, name, false)) byBaseName = false;
+    bool found = false;
+    for (const FileType *section : ListRecords<FileType>(Document.SectionList)) {
+        if (!SectionNameMatches(section, name, byBaseName)) continue;
+        routine(section, context);
+        found = true;
+    }
+    return found;
+}
+
+int ListConfigurations(const BootmixRequest *request) {
+    if (!LoadConfigForReading(request->configFile, nullptr)) return ExitFailure;
+    for (const ConfigType *entry : ListRecords<ConfigType>(Document.MenuList))
+        std::printf("%s\t%s\n", entry->token, entry->name);
+    return ExitSuccess;
+}
+
+int ShowConfiguration(const BootmixRequest *request) {
+    std::setvbuf(stdout, OutputBuffer, _IOFBF, sizeof OutputBuffer);
+    if (!LoadConfigForReading(request->configFile, nullptr)) return ExitFailure;
+    const ConfigType *configuration = FindConfiguration(request->operands[0]);
+    if (configuration == nullptr) return ExitFailure;
+    ShowContext show = {configuration->token, request->moreIds, false};
+    const char *sectionName = request->operands[1];
+    if (sectionName == nullptr) {
+        for (const FileType *section : ListRecords<FileType>(Document.SectionList)) PrintSection(section, &show);
+    } else if (!ForSectionsNamed(sectionName, PrintSectionLines, &show)) {
+        Complain("no section '%s'", sectionName);
+        return ExitFailure;
+    }
+    if (!show.failed) return ExitSuccess;
+    Complain("out of memory");
+    return ExitFailure;
+}
