@@ -1,19 +1,20 @@
 #!/bin/sh
-# Times whole runs of Enmix and Unmix on large configuration files against
-# copying the same file, and prints a table of medians.
+# Times whole runs of Enmix, Unmix and Bootmix show on large configuration
+# files against copying the same file, and prints a table of medians.
 #
 #   sh bench/run.sh [LINES ...]       default: 10000 100000 1000000
 #
 # Needs the default build (cmake --preset default && cmake --build --preset
 # default). For each size it generates a file (bench_gencfg), checks once
 # that adding a configuration and deleting it again gives the file back, and
-# then times RUNS rounds (default 5) of four commands, one after another in
+# then times RUNS rounds (default 5) of five commands, one after another in
 # each round:
 #   cp          copy the file (the floor: both tools read and write all of it)
 #   dd fsync    copy it and sync the copy to disk, as the tools' save does
 #   Enmix -Q    add a configuration, merging a 1,000-line line file into an
 #               existing section
 #   Unmix       delete a configuration whose ID stands in a third of the lines
+#   Bootmix-show  print the lines of that configuration (to /dev/null)
 # Every tool run works on a fresh copy of the file. The work files live in
 # BENCH_DIR (default build/bench-work), on the disk the build is on.
 set -eu
@@ -28,7 +29,8 @@ gencfg=$build/bench/bench_gencfg
 runner=$build/bench/bench_runner
 enmix=$build/add-tool/Enmix
 unmix=$build/delete-tool/Unmix
-for program in "$gencfg" "$runner" "$enmix" "$unmix"; do
+bootmix=$build/boot-tool/Bootmix
+for program in "$gencfg" "$runner" "$enmix" "$unmix" "$bootmix"; do
   if [ ! -x "$program" ]; then
     echo "bench/run.sh: $program is missing; build first: cmake --preset default && cmake --build --preset default" >&2
     exit 1
@@ -73,6 +75,7 @@ for lines in "$@"; do
     measure "$lines" Enmix-Q "$enmix" -Q "-C$copy" Xenix 'C:\CONFIG.SYS='"$work/lines.txt"
     cp "$source" "$copy"
     measure "$lines" Unmix "$unmix" "-C$copy" "Plain DOS"
+    measure "$lines" Bootmix-show "$bootmix" "-C$source" show "Plain DOS"
     round=$((round + 1))
   done
   echo "$lines size $(wc -c <"$source")" >>"$results"
@@ -94,16 +97,16 @@ awk -v runs="$runs" '
   }
   END {
     printf "Median of %d runs; peak memory is the largest of the runs.\n\n", runs
-    printf "%9s %8s  %-9s %9s %7s %10s %9s %9s %7s\n", "lines", "file MB", "command", "median s", "x cp", "x dd-fsync", "us/line", "peak MB", "x file"
-    split("cp dd-fsync Enmix-Q Unmix", commands, " ")
+    printf "%9s %8s  %-12s %9s %7s %10s %9s %9s %7s\n", "lines", "file MB", "command", "median s", "x cp", "x dd-fsync", "us/line", "peak MB", "x file"
+    split("cp dd-fsync Enmix-Q Unmix Bootmix-show", commands, " ")
     for (i = 1; i <= count; i++) {
       lines = order[i]
       cp = median(lines " cp"); dd = median(lines " dd-fsync")
-      for (c = 1; c <= 4; c++) {
+      for (c = 1; c <= 5; c++) {
         key = lines " " commands[c]
         m = median(key)
         med[key] = m
-        printf "%9d %8.1f  %-9s %9.4f %7.2f %10.2f %9.3f %9.1f %7.2f\n", lines, size[lines] / 1e6, commands[c], m, m / cp, m / dd,
+        printf "%9d %8.1f  %-12s %9.4f %7.2f %10.2f %9.3f %9.1f %7.2f\n", lines, size[lines] / 1e6, commands[c], m, m / cp, m / dd,
                m / lines * 1e6, peak[key] / 1024, peak[key] * 1024 / size[lines]
       }
     }
@@ -123,5 +126,8 @@ awk -v runs="$runs" '
       mem = peak["1000000 " name] * 1024 / size[1000000]
       printf "; peak %.2f x file (at most 6: %s)\n", mem, mem <= 6 ? "met" : "NOT met"
     }
+    show = med["1000000 Bootmix-show"] / med["1000000 Unmix"]
+    printf "  Bootmix show %.2f x Unmix (at most 1: %s)\n", show, show <= 1 ? "met" : "NOT met"
+
   }
 ' "$results"

@@ -62,11 +62,17 @@ bool PrintAndEnd(int *exitCode, const char *format, const char *text) {
     return false;
 }
 
-// Upper-cases the IDs in place; the first character that is no ID, or null.
-const char *TakeIds(char *ids) {
-    for (char *id = ids; *id != '\0'; ++id) {
+// The IDs of every -I, upper-cased, each once: at most the 26 letters and
+// the 10 digits.
+char MoreIds[26 + 10 + 1];
+
+// Adds the IDs of one -I to MoreIds; the first character that is no ID, or
+// null.
+const char *TakeIds(const char *ids) {
+    for (const char *id = ids; *id != '\0'; ++id) {
         if (!IsLetterOrDigit(static_cast<unsigned char>(*id))) return id;
-        *id = ToUpperAscii(*id);
+        char upper = ToUpperAscii(*id);
+        if (std::strchr(MoreIds, upper) == nullptr) MoreIds[std::strlen(MoreIds)] = upper;
     }
     return nullptr;
 }
@@ -77,9 +83,13 @@ const BootmixVerb *FindVerb(const BootmixVerb *verbs, const char *name) {
     return nullptr;
 }
 
+// The long options' codes lie beyond every character, so that getopt_long
+// sets optopt to one of them only when such an option is given a value.
+enum LongOption { LongHelp = 256, LongVersion };
+
 constexpr option LongOptions[] = {
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
+    {"help", no_argument, nullptr, LongHelp},
+    {"version", no_argument, nullptr, LongVersion},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -90,8 +100,9 @@ bool ParseOptions(int argc, char **argv, BootmixRequest *request, int *exitCode,
     int option;
     while ((option = getopt_long(argc, argv, ":C:I:vh", LongOptions, nullptr)) != -1) {
         switch (option) {
-        case 'h': return PrintAndEnd(exitCode, "%s", UsageText);
-        case 'V': return PrintAndEnd(exitCode, "Bootmix %s\n", VersionText);
+        case 'h':
+        case LongHelp: return PrintAndEnd(exitCode, "%s", UsageText);
+        case LongVersion: return PrintAndEnd(exitCode, "Bootmix %s\n", VersionText);
         case 'C':
             if (*optarg == '\0') return UsageError(exitCode, "empty configuration file name");
             request->configFile = optarg;
@@ -99,7 +110,8 @@ bool ParseOptions(int argc, char **argv, BootmixRequest *request, int *exitCode,
         case 'I':
             if (const char *bad = TakeIds(optarg))
                 return UsageError(exitCode, "'-I' takes IDs, letters and digits, not '%c'", *bad);
-            request->moreIds = optarg;
+            request->moreIds = MoreIds;
+
             *given |= TakesIds;
             break;
         case 'v':
@@ -108,6 +120,9 @@ bool ParseOptions(int argc, char **argv, BootmixRequest *request, int *exitCode,
             break;
         case ':': return UsageError(exitCode, "option '-%c' needs a value", optopt);
         default:
+            if (optopt == LongHelp || optopt == LongVersion)
+                return UsageError(exitCode, "option '%.*s' takes no value",
+                                  static_cast<int>(std::strcspn(argv[optind - 1], "=")), argv[optind - 1]);
             if (optopt != 0) return UsageError(exitCode, "unknown option '-%c'", optopt);
             // A long option, without the value it may have been given.
             const char *unknown = argv[optind - 1];

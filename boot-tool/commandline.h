@@ -24,7 +24,7 @@ struct BootmixVerb {
 struct BootmixRequest {
     const BootmixVerb *verb;
     const char *configFile;  // -C, or null
-    const char *moreIds;     // -I, upper-cased, or null
+    const char *moreIds;     // the IDs of every -I, upper-cased, or null
     bool verbose;            // -v
     char **operands;         // the operands after the verb, ended by a null pointer
     int operandCount;

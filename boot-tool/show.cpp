@@ -13,25 +13,20 @@ namespace {
 // Standard output in large blocks: show may print a whole file.
 char OutputBuffer[1 << 16];
 
-// What show prints the lines of a section for.
+// The IDs of the configuration that show prints the lines of.
 struct ShowContext {
     const char *ids, *moreIds;
-    bool failed;  // memory ran out
 };
 
-// Prints the lines of the section that take part in the configuration.
+// Prints the lines of the section that take part in the configuration,
+// straight from the document.
 void PrintSectionLines(const FileType *section, void *context) {
     auto *show = static_cast<ShowContext *>(context);
-    List *lines = SectionLines(section, show->ids, show->moreIds);
-    if (lines == nullptr) {
-        show->failed = true;
-        return;
-    }
-    for (const Node *line : ListRecords(lines)) {
-        std::fputs(line->name, stdout);
+    for (const ConfigType *entry : ListRecords<ConfigType>(&section->entries)) {
+        if (!TakesPart(entry, show->ids, show->moreIds)) continue;
+        ForEachLinePart(entry->line, [](std::string_view part) { std::fwrite(part.data(), 1, part.size(), stdout); });
         std::fputc('\n', stdout);
     }
-    ListFree(lines);
 }
 
 // Prints the header line of the section as the file has it, without the
@@ -76,7 +71,7 @@ int ShowConfiguration(const BootmixRequest *request) {
     if (!LoadConfigForReading(request->configFile, nullptr)) return ExitFailure;
     const ConfigType *configuration = FindConfiguration(request->operands[0]);
     if (configuration == nullptr) return ExitFailure;
-    ShowContext show = {configuration->token, request->moreIds, false};
+    ShowContext show = {configuration->token, request->moreIds};
     const char *sectionName = request->operands[1];
     if (sectionName == nullptr) {
         for (const FileType *section : ListRecords<FileType>(Document.SectionList)) PrintSection(section, &show);
@@ -84,7 +79,6 @@ int ShowConfiguration(const BootmixRequest *request) {
         Complain("no section '%s'", sectionName);
         return ExitFailure;
     }
-    if (!show.failed) return ExitSuccess;
-    Complain("out of memory");
-    return ExitFailure;
+    return ExitSuccess;
 }
+

@@ -52,7 +52,18 @@ void ListInsertAfter(Node *position, Node *node) { Link(position, node, position
 
 void ListInsertBefore(Node *position, Node *node) { Link(position->pred, node, position); }
 
+void ListAppendAll(List *to, List *from) {
+    if (ListIsEmpty(from)) return;
+    Node *first = from->head, *last = from->tailPred;
+    first->pred = to->tailPred;
+    to->tailPred->succ = first;
+    last->succ = ListTailNode(to);
+    to->tailPred = last;
+    ListInit(from);
+}
+
 // Unlinks a node; its own links stay as they were.
+
 void ListRemove(Node *node) {
     node->pred->succ = node->succ;
     node->succ->pred = node->pred;

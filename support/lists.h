@@ -86,6 +86,10 @@ void ListInsertAfter(Node *position, Node *node);
 void ListInsertBefore(Node *position, Node *node);
 void ListRemove(Node *node);
 Node *ListRemoveTail(List *list);
+
+// Moves every node of from to the end of to, in order; from is left empty.
+void ListAppendAll(List *to, List *from);
+
 void ListFreeNodes(List *list);
 List *ListFree(List *list);
 Node *ListFindName(Node *start, const char *name, int ignoreCase);

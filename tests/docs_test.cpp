@@ -132,6 +132,9 @@ std::vector<Chapter> Chapters(const std::vector<std::string> &lines) {
 
 std::vector<std::string> DocLines() { return SplitLines(harness::ReadBytes(Source + "/BOOTMIX.DOC")); }
 
+// The directory that holds a program.
+std::string DirectoryOf(const std::string &program) { return program.substr(0, program.rfind('/')); }
+
 // Runs one chapter's session in a fresh directory and compares every step.
 class Session {
   public:
@@ -177,10 +180,11 @@ class Session {
     int lastExit = 0;
 
     // A shell command runs as typed in /bin/sh, with the programs on the
-    // shell's PATH and none of the DOS session's settings.
+    // shell's PATH and none of the DOS session's settings. What it prints
+    // on standard error is not shown: a command whose messages the
+    // document shows sends them to the output with 2>&1, as a user would.
     void Shell(const Step &step) {
-        const std::string programs = std::string(ENMIX).substr(0, std::string(ENMIX).rfind('/')) + ":" +
-                                     std::string(UNMIX).substr(0, std::string(UNMIX).rfind('/'));
+        const std::string programs = DirectoryOf(ENMIX) + ":" + DirectoryOf(UNMIX) + ":" + DirectoryOf(BOOTMIX);
         harness::Outcome outcome = harness::Run({"/bin/sh", "-c", step.command}, "", dir.path,
                                                 {"PATH=" + programs + ":/usr/bin:/bin"});
         lastExit = outcome.exitCode;
@@ -264,8 +268,10 @@ TEST(BootmixDoc, SessionsShowWhatTheProgramsPrint) {
                           "5. Flag expressions",
                           "6. Enmix: add a configuration",
                           "7. Unmix: delete a configuration",
-                          "8. Which configuration file the tools use",
-                          "9. Messages and what to do about them",
+                          "8. Bootmix: list, show, write and check",
+                          "9. Using the file: a DOS drive, a disk image, a shared file",
+                          "10. Which configuration file the tools use",
+                          "11. Messages and what to do about them",
                       }));
 }
 
@@ -292,17 +298,28 @@ TEST(HelpListing, IsTheSameForQuestionMarkAndDashDashHelp) {
 TEST(HelpListing, EndsWithThePointerToBootmixDoc) {
     EXPECT_EQ(HelpListing(ENMIX), harness::kEnmixBanner + harness::kEnmixHelp);
     EXPECT_EQ(HelpListing(UNMIX), harness::kUnmixBanner + harness::kUnmixHelp);
+    const std::string help = HelpListing(BOOTMIX);
+    const std::string pointer = "See Bootmix(1) and BOOTMIX.DOC for complete documentation.\n";
+    ASSERT_GE(help.size(), pointer.size());
+    EXPECT_EQ(help.substr(help.size() - pointer.size()), pointer);
+    EXPECT_EQ(harness::Run({BOOTMIX, "-h"}).output, help);
 }
 
 // The options of a help listing: the first word of each line of the
-// option column that begins with '-' or '?', cut before a '<'.
+// option column that begins with '-' or '?', cut before a '<', and the
+// words that a comma joins to it ("-h, --help").
 std::set<std::string> ListedOptions(const std::string &listing) {
     std::set<std::string> options;
     for (const std::string &raw : SplitLines(listing)) {
         std::string line = ExpandTabs(raw);
         std::size_t first = line.find_first_not_of(' ');
         if (first == 0 || first == std::string::npos || (line[first] != '-' && line[first] != '?')) continue;
-        options.insert(line.substr(first, line.find_first_of(" <", first) - first));
+        for (std::size_t start = first;;) {
+            std::size_t end = line.find_first_of(" <,", start);
+            options.insert(line.substr(start, end - start));
+            if (end == std::string::npos || line.compare(end, 2, ", ") != 0) break;
+            start = end + 2;
+        }
     }
     return options;
 }
@@ -374,6 +391,14 @@ TEST(OptionLists, AgreeWithTheProgramsHelp) {
     EXPECT_EQ(PageOptions("Unmix.1"), unmixAll);
     EXPECT_EQ(DocOptions("Enmix: add"), enmixAll);
     EXPECT_EQ(DocOptions("Unmix: delete"), unmixAll);
+
+    // Bootmix lists every way to ask for help, and takes "--" as well.
+    const std::set<std::string> bootmix = ListedOptions(HelpListing(BOOTMIX));
+    EXPECT_EQ(bootmix, (std::set<std::string>{"-C", "-I", "-v", "-h", "--help", "--version"}));
+    std::set<std::string> bootmixAll = bootmix;
+    bootmixAll.insert("--");
+    EXPECT_EQ(PageOptions("Bootmix.1"), bootmixAll);
+    EXPECT_EQ(DocOptions("Bootmix: list"), bootmixAll);
 }
 
 TEST(ManualPages, FormatWithoutWarnings) {
@@ -381,7 +406,7 @@ TEST(ManualPages, FormatWithoutWarnings) {
     ASSERT_FALSE(groff.empty()) << "groff is needed to check the manual pages";
     ASSERT_FALSE(man.empty()) << "man is needed to check the manual pages";
     const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "LANG=C", "MANWIDTH=80"};
-    for (const std::string page : {"Enmix.1", "Unmix.1", "bootmix.cfg.5"}) {
+    for (const std::string page : {"Enmix.1", "Unmix.1", "Bootmix.1", "bootmix.cfg.5"}) {
         SCOPED_TRACE(page);
         const std::string path = Source + "/man/" + page;
         harness::Outcome checked = harness::Run({groff, "-man", "-ww", "-z", path}, "", "", env);
@@ -393,7 +418,7 @@ TEST(ManualPages, FormatWithoutWarnings) {
         for (const std::string heading : {"NAME", "SYNOPSIS", "DESCRIPTION", "SEE ALSO"})
             EXPECT_NE(shown.output.find("\n" + heading + "\n"), std::string::npos) << heading;
     }
-    for (const std::string page : {"Enmix.1", "Unmix.1"}) {
+    for (const std::string page : {"Enmix.1", "Unmix.1", "Bootmix.1"}) {
         harness::Outcome shown = harness::Run({man, "-l", Source + "/man/" + page}, "", "", env);
         for (const std::string heading : {"OPTIONS", "ENVIRONMENT", "FILES", "EXIT STATUS", "EXAMPLES"})
             EXPECT_NE(shown.output.find("\n" + heading + "\n"), std::string::npos) << page << " " << heading;
@@ -411,23 +436,28 @@ TEST(Install, PutsEveryFileUnderThePrefix) {
     harness::Outcome install = harness::Run(
         {BOOTMIX_CMAKE, "--install", BOOTMIX_BINARY_DIR, "--prefix", prefix.path}, "", "", {"PATH=/usr/bin:/bin"});
     ASSERT_EQ(install.exitCode, 0) << install.output << install.errors;
-    EXPECT_EQ(harness::ReadBytes(prefix / "bin/Enmix"), harness::ReadBytes(ENMIX));
-    EXPECT_EQ(harness::ReadBytes(prefix / "bin/Unmix"), harness::ReadBytes(UNMIX));
-    EXPECT_EQ(access((prefix / "bin/Enmix").c_str(), X_OK), 0);
-    EXPECT_EQ(access((prefix / "bin/Unmix").c_str(), X_OK), 0);
-    EXPECT_EQ(LinkTarget(prefix / "bin/enmix"), "Enmix");
-    EXPECT_EQ(LinkTarget(prefix / "bin/unmix"), "Unmix");
+    // Each program and the lower-case link to it.
+    const struct {
+        std::string name, link, built;
+    } programs[] = {{"Enmix", "enmix", ENMIX}, {"Unmix", "unmix", UNMIX}, {"Bootmix", "bootmix", BOOTMIX}};
+    for (const auto &program : programs) {
+        SCOPED_TRACE(program.name);
+        EXPECT_EQ(harness::ReadBytes(prefix / ("bin/" + program.name)), harness::ReadBytes(program.built));
+        EXPECT_EQ(access((prefix / ("bin/" + program.name)).c_str(), X_OK), 0);
+        EXPECT_EQ(LinkTarget(prefix / ("bin/" + program.link)), program.name);
+    }
     const std::map<std::string, std::string> documents = {
         {"share/man/man1/Enmix.1", "man/Enmix.1"},
         {"share/man/man1/Unmix.1", "man/Unmix.1"},
+        {"share/man/man1/Bootmix.1", "man/Bootmix.1"},
         {"share/man/man5/bootmix.cfg.5", "man/bootmix.cfg.5"},
         {"share/doc/Bootmix/BOOTMIX.DOC", "BOOTMIX.DOC"},
     };
     for (const auto &[installed, source] : documents)
         EXPECT_EQ(harness::ReadBytes(prefix / installed), harness::ReadBytes(Source + "/" + source)) << installed;
     // The lower-case names run the programs.
-    harness::Outcome help = harness::Run({prefix / "bin/enmix", "--help"});
-    EXPECT_EQ(help.output, HelpListing(ENMIX));
+    EXPECT_EQ(harness::Run({prefix / "bin/enmix", "--help"}).output, HelpListing(ENMIX));
+    EXPECT_EQ(harness::Run({prefix / "bin/bootmix", "--help"}).output, HelpListing(BOOTMIX));
 }
 
 }  // namespace

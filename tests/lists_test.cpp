@@ -75,7 +75,28 @@ TEST_F(ListFixture, InsertionsKeepOrderAndLinks) {
     EXPECT_EQ(Walk(&list), (std::vector<std::string>{"b", "d", "c"}));
 }
 
+TEST_F(ListFixture, AppendAllMovesEveryNodeInOrder) {
+    List other;
+    ListInit(&other);
+    ListAppendAll(&list, &other);  // from an empty list to an empty one
+    EXPECT_TRUE(ListIsEmpty(&list));
+    Add("a");
+    for (const char *name : {"b", "c"}) ListAddTail(&other, NodeCreate(sizeof(Node), name));
+    ListAppendAll(&list, &other);
+    EXPECT_EQ(Walk(&list), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_TRUE(ListIsEmpty(&other));
+    EXPECT_STREQ(ListCheck(&other), nullptr);
+    ListAppendAll(&list, &other);  // nothing to move
+    EXPECT_EQ(Walk(&list), (std::vector<std::string>{"a", "b", "c"}));
+    // Into an empty list, the moved nodes are all it holds.
+    ListAppendAll(&other, &list);
+    EXPECT_EQ(Walk(&other), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_TRUE(ListIsEmpty(&list));
+    ListFreeNodes(&other);
+}
+
 TEST_F(ListFixture, FindNameHonoursTheCaseFlagAndTheStart) {
+
     EXPECT_EQ(ListFindName(ListHeadNode(&list), "windows", 1), nullptr);
     Add("DOS");
     Node *windows = Add("WINDOWS");

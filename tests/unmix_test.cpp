@@ -521,24 +521,14 @@ struct Locked {
     bool immutable = geteuid() == 0, ok = true;
     explicit Locked(const std::string &path) : paths{path} {
         for (const std::string &locked : paths)
-            ok = ok && (immutable ? SetImmutable(locked, true) : chmod(locked.c_str(), 0555) == 0);
+            ok = ok && (immutable ? harness::SetImmutable(locked, true) : chmod(locked.c_str(), 0555) == 0);
     }
     ~Locked() {
         for (const std::string &path : paths)
             if (immutable)
-                SetImmutable(path, false);
+                harness::SetImmutable(path, false);
             else
                 chmod(path.c_str(), 0755);
-    }
-    static bool SetImmutable(const std::string &path, bool on) {
-        int fd = open(path.c_str(), O_RDONLY);
-        if (fd < 0) return false;
-        int flags = 0;
-        bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-        done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        close(fd);
-        return done;
     }
 };
 

@@ -43,6 +43,10 @@ std::string ReadBytes(const std::string &path);
 void WriteBytes(const std::string &path, const std::string &bytes);
 bool Exists(const std::string &path);
 
+// Sets or clears the file's immutable flag (root only, on a file system
+// that has it); false when that cannot be done.
+bool SetImmutable(const std::string &path, bool on);
+
 // What the call printed on standard output, caught through a pipe of
 // our own while it runs.
 std::string CaptureOutput(const std::function<void()> &call);

@@ -79,7 +79,7 @@ void RunCase(const char *program, const Case &c) {
     for (const File &file : c.before) Make(dir, file);
     Outcome outcome = RunIn(dir, program, c.args, c.input, c.environment, c.setup);
     EXPECT_EQ(outcome.output, Expand(c.output, dir.path));
-    EXPECT_EQ(outcome.errors, "");
+    EXPECT_EQ(outcome.errors, Expand(c.errors, dir.path));
     EXPECT_EQ(outcome.signal, 0);
     EXPECT_EQ(outcome.exitCode, c.exitCode);
     ExpectFiles(dir, c.after.value_or(c.before));

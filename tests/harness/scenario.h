@@ -34,6 +34,7 @@ struct Case {
     std::string input{};              // standard input, then its end
     Setup setup{};
     std::string output{};
+    std::string errors{};  // standard error
     int exitCode = 0;
     std::optional<Files> after{};  // every file afterwards; none: exactly the files before
 };

@@ -1,0 +1,538 @@
+// End-to-end runs of the built Bootmix: its command line, the choice of the
+// configuration file, and the verbs that print what the file holds (list,
+// show, check). Every case starts the program in a fresh scratch directory
+// and checks standard output, standard error and the exit code byte for
+// byte, and that every file of the directory is as it was: Bootmix never
+// changes the configuration file. The verb that writes files is in
+// bootmix_drive_test.cpp.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "harness/harness.h"
+#include "harness/scenario.h"
+
+namespace {
+
+using harness::Case;
+using harness::CaseName;
+using harness::Dos;
+using harness::Files;
+using harness::Repeat;
+
+struct BootmixRun : testing::TestWithParam<Case> {};
+
+TEST_P(BootmixRun, Case) { harness::RunCase(BOOTMIX, GetParam()); }
+
+const std::string kHelp =
+    "Usage: Bootmix [-C<file>] list\n"
+    "       Bootmix [-C<file>] [-I<ids>] show \"Configuration\" [section]\n"
+    "       Bootmix [-C<file>] [-I<ids>] [-v] write \"Configuration\" <directory>\n"
+    "       Bootmix [-C<file>] [-I<ids>] check\n"
+    "       Bootmix --help | -h      Bootmix --version\n"
+    "Lists, shows, writes and checks the configurations of a Bootmix\n"
+    "configuration file. It never changes the file.\n"
+    "\n"
+    "Verbs:\n"
+    "  list         each configuration: its ID token, a TAB, its name\n"
+    "  show         the lines a configuration takes part in: of every file\n"
+    "               section, each after its header, or of the named section\n"
+    "  write        the configuration's files, DOS text, into a directory that\n"
+    "               stands for the root of the DOS drive\n"
+    "  check        the file's mistakes, one per line: FILE:LINE: message\n"
+    "\n"
+    "Options:\n"
+    "  -C<file>     the configuration file; else the one CFGFILE names, else\n"
+    "               bootmix.cfg in the current directory or along PATH\n"
+    "  -I<ids>      more IDs that count as true (letters and digits)\n"
+    "  -v           write: print the path of every file written\n"
+    "  -h, --help   print this help\n"
+    "  --version    print the version\n"
+    "\n"
+    "Exit status: 0 success, 1 failure (check: findings), 2 usage error.\n"
+    "See Bootmix(1) and BOOTMIX.DOC for complete documentation.\n";
+
+// What a usage error prints on standard error.
+std::string Usage(const std::string &wrong) { return "Bootmix: " + wrong + "\nTry 'Bootmix --help'.\n"; }
+
+// Four configurations, one of them named like an option; sections whose
+// names differ in case and by a drive, one without a line for Alpha, two of
+// one name, and lines whose text keeps its blanks.
+const std::string kFile = Dos(
+    "; two machines and a network option\n"
+    "[menu]\n"
+    "\tA\tAlpha\n"
+    "\tb\tBeta Two\n"
+    "\tGM\tGamma\n"
+    "\tH\t-h\n"
+    "[file=C:\\CONFIG.SYS]\n"
+    "\tA|B\tFILES=30\n"
+    "\t-A\t   BUFFERS=20  \n"
+    "\tB&N\tDEVICE=C:\\NET\\NET.SYS\n"
+    "\tG&M\tDEVICE=C:\\DOS\\EMM386.EXE\n"
+    "A|H DOS=HIGH\n"
+    "  [File=config.sys]  \n"
+    "\tB\tREM second\n"
+    "[file=C:\\AUTOEXEC.BAT]\n"
+    "\tA\tPATH C:\\DOS\n"
+    "[file=C:\\WIN\\SYSTEM.INI]\n"
+    "\tG\t[boot]\n"
+    "[file=c:\\autoexec.bat]\n"
+    "\tA|B\tSET TEMP=C:\\TEMP\n");
+const std::string kList = "A\tAlpha\nB\tBeta Two\nGM\tGamma\nH\t-h\n";
+
+// Another file, to tell which one a run read.
+const std::string kOther = Dos("[menu]\n\tO\tOther\n[file=X]\n\tO\tx\n");
+const std::string kOtherList = "O\tOther\n";
+
+// The command line: usage errors are found before any file is read (the
+// directory holds none), each said on standard error with the way to the
+// help, exit 2. Options may stand before the verb or after it.
+std::vector<Case> CommandLineCases() {
+    const Files file = {{"bootmix.cfg", kFile}};
+    auto usage = [](const std::string &name, std::vector<std::string> args, const std::string &wrong) {
+        return Case{.name = name, .args = std::move(args), .errors = Usage(wrong), .exitCode = 2};
+    };
+    return {
+        {.name = "Help", .args = {"--help"}, .output = kHelp},
+        {.name = "DashH", .args = {"-h"}, .output = kHelp},
+        {.name = "HelpAfterTheVerb", .args = {"show", "-h"}, .output = kHelp},
+        {.name = "HelpBeforeAnUnknownOption", .args = {"--help", "-x"}, .output = kHelp},
+        {.name = "HelpAsAnAbbreviation", .args = {"--he"}, .output = kHelp},
+        {.name = "Version", .args = {"--version"}, .output = "Bootmix 01.500\n"},
+        {.name = "VersionAfterTheVerb", .args = {"list", "--version", "extra"}, .output = "Bootmix 01.500\n"},
+
+        usage("UnknownOption", {"-x", "list"}, "unknown option '-x'"),
+        usage("UnknownOptionAfterTheVerb", {"list", "-x"}, "unknown option '-x'"),
+        usage("UnknownOptionInAGroup", {"-vx", "write", "Alpha", "d"}, "unknown option '-x'"),
+        usage("UnknownOptionBeforeHelp", {"-x", "--help"}, "unknown option '-x'"),
+        usage("DashQuestionMarkIsNoHelp", {"-?"}, "unknown option '-?'"),
+        usage("UnknownLongOption", {"--frob", "list"}, "unknown option '--frob'"),
+        usage("UnknownLongOptionWithAValue", {"list", "--frob=1"}, "unknown option '--frob'"),
+        usage("HelpWithAValue", {"--help=x"}, "option '--help' takes no value"),
+        usage("VersionWithAValue", {"--version=2", "list"}, "option '--version' takes no value"),
+        usage("NoVerb", {}, "missing verb: list, show, write or check"),
+        usage("OptionsAlone", {"-Cbootmix.cfg"}, "missing verb: list, show, write or check"),
+        usage("UnknownVerb", {"lst"}, "unknown verb 'lst'"),
+        usage("VerbsAreLowerCase", {"LIST"}, "unknown verb 'LIST'"),
+        usage("ShowWithoutAConfiguration", {"show"}, "show needs a configuration"),
+        usage("WriteWithoutADirectory", {"write", "Alpha"}, "write needs a configuration and a directory"),
+        usage("WriteWithoutOperands", {"-v", "write"}, "write needs a configuration and a directory"),
+        usage("ListWithAnOperand", {"list", "Alpha"}, "extra argument 'Alpha'"),
+        usage("CheckWithAnOperand", {"check", "x"}, "extra argument 'x'"),
+        usage("ShowWithThreeOperands", {"show", "Alpha", "CONFIG.SYS", "more"}, "extra argument 'more'"),
+        usage("WriteWithThreeOperands", {"write", "Alpha", "d", "e"}, "extra argument 'e'"),
+        usage("ListTakesNoIds", {"-IN", "list"}, "list takes no option '-I'"),
+        usage("ShowTakesNoVerbose", {"show", "Alpha", "-v"}, "show takes no option '-v'"),
+        usage("CheckTakesNoVerbose", {"-v", "check"}, "check takes no option '-v'"),
+        usage("ListTakesNeither", {"-v", "-IN", "list"}, "list takes no option '-I'"),
+        usage("EmptyOptionC", {"-C", "", "list"}, "empty configuration file name"),
+        usage("OptionCWithoutItsValue", {"list", "-C"}, "option '-C' needs a value"),
+        usage("OptionIWithoutItsValue", {"check", "-I"}, "option '-I' needs a value"),
+        usage("OptionIWithAnOperator", {"-IA|B", "show", "Alpha"}, "'-I' takes IDs, letters and digits, not '|'"),
+        usage("OptionIWithABlank", {"show", "Alpha", "-I", "A B"}, "'-I' takes IDs, letters and digits, not ' '"),
+        // "--" ends the options: what follows is the verb or an operand.
+        usage("DashDashBeforeAnOption", {"--", "-v"}, "unknown verb '-v'"),
+        usage("DashDashThenAnExtraOperand", {"list", "--", "-v"}, "extra argument '-v'"),
+
+        // The verb runs with the options wherever they stand.
+        {.name = "OptionCAfterTheVerb",
+         .before = {{"bootmix.cfg", kFile}, {"other.cfg", kOther}},
+         .args = {"list", "-C", "other.cfg"},
+         .output = kOtherList},
+        {.name = "OptionsAfterTheOperands",
+         .before = file,
+         .args = {"show", "beta two", "C:\\CONFIG.SYS", "-IN"},
+         .output = "FILES=30\n   BUFFERS=20  \nDEVICE=C:\\NET\\NET.SYS\n"},
+        {.name = "DashDashBeforeANameLikeAnOption",
+         .before = file,
+         .args = {"show", "--", "-h", "C:\\CONFIG.SYS"},
+         .output = "   BUFFERS=20  \nDOS=HIGH\n"},
+        {.name = "DashDashAfterTheOperands", .before = file, .args = {"list", "--"}, .output = kList},
+    };
+}
+INSTANTIATE_TEST_SUITE_P(CommandLine, BootmixRun, testing::ValuesIn(CommandLineCases()), CaseName);
+
+// The file: -C, else CFGFILE (empty counts as not set), else bootmix.cfg as
+// the tools find it. Reader warnings go to standard error and the run goes
+// on; a file that cannot be read is an error.
+std::vector<Case> FileChoiceCases() {
+    const Files both = {{"bootmix.cfg", kFile}, {"other.cfg", kOther}};
+    const std::string warned = Dos("stray line\n[menu]\n\tA\tAlpha\n\tB-\tBad\n[file=X]\n\tA|(\tx\n\tA\ty\nlonely\n");
+    const std::string nul = Dos("[menu]\n\tA\tAlpha\n\tB\tBe") + std::string(1, '\0') + Dos("ta\n[file=X]\n\tA\tx\n");
+    return {
+        {.name = "DefaultName", .before = both, .args = {"list"}, .output = kList},
+        {.name = "DefaultNameInUpperCase", .before = {{"BOOTMIX.CFG", kFile}}, .args = {"list"}, .output = kList},
+        {.name = "DefaultNameAlongPath",
+         .before = {{"sys/bootmix.cfg", Dos("stray\n") + kOther}},
+         .environment = {"PATH={dir}/none/;{dir}/sys/"},
+         .args = {"list"},
+         .output = kOtherList,
+         .errors = "Bootmix: {dir}/sys/bootmix.cfg:1: Unrecognized or out of context entry.\n"},
+        {.name = "OptionC", .before = both, .args = {"-C", "other.cfg", "list"}, .output = kOtherList},
+        {.name = "OptionCAttached", .before = both, .args = {"-Cother.cfg", "list"}, .output = kOtherList},
+        {.name = "CfgFile",
+         .before = both,
+         .environment = {"CFGFILE=other.cfg"},
+         .args = {"list"},
+         .output = kOtherList},
+        {.name = "EmptyCfgFileIsNotSet",
+         .before = both,
+         .environment = {"CFGFILE="},
+         .args = {"list"},
+         .output = kList},
+        {.name = "OptionCBeforeCfgFile",
+         .before = both,
+         .environment = {"CFGFILE=other.cfg"},
+         .args = {"list", "-Cbootmix.cfg"},
+         .output = kList},
+        {.name = "NoFile",
+         .args = {"list"},
+         .errors = "Bootmix: can't open 'bootmix.cfg': No such file or directory\n",
+         .exitCode = 1},
+        {.name = "OptionCNamesNoFile",
+         .before = both,
+         .args = {"show", "Alpha", "-Cnone.cfg"},
+         .errors = "Bootmix: can't open 'none.cfg': No such file or directory\n",
+         .exitCode = 1},
+        {.name = "CfgFileNamesNoFile",
+         .before = both,
+         .environment = {"CFGFILE={dir}/none.cfg"},
+         .args = {"check"},
+         .errors = "Bootmix: can't open '{dir}/none.cfg': No such file or directory\n",
+         .exitCode = 1},
+        {.name = "OptionCNamesADirectory",
+         .before = {{"sub/", ""}},
+         .args = {"-Csub", "list"},
+         .errors = "Bootmix: can't read 'sub': Is a directory\n",
+         .exitCode = 1},
+
+        // Every warning names the file and the line; list and show go on
+        // with what the reader kept.
+        {.name = "WarningsGoToStandardError",
+         .before = {{"bootmix.cfg", warned}},
+         .args = {"list"},
+         .output = "A\tAlpha\nB-\tBad\n",
+         .errors = "Bootmix: bootmix.cfg:1: Unrecognized or out of context entry.\n"
+                   "Bootmix: bootmix.cfg:4: Illegal flag character: '-'\n"
+                   "Bootmix: bootmix.cfg:6: Bad expression: A|(\n"
+                   "Bootmix: bootmix.cfg:8: Malformed Config Line\n"},
+        {.name = "ShowGoesOnAfterWarnings",
+         .before = {{"bootmix.cfg", warned}},
+         .args = {"-Cbootmix.cfg", "show", "Alpha"},
+         .output = "[file=X]\ny\n",
+         .errors = "Bootmix: bootmix.cfg:1: Unrecognized or out of context entry.\n"
+                   "Bootmix: bootmix.cfg:4: Illegal flag character: '-'\n"
+                   "Bootmix: bootmix.cfg:6: Bad expression: A|(\n"
+                   "Bootmix: bootmix.cfg:8: Malformed Config Line\n"},
+        // A NUL byte ends the reading: nothing is printed from the file.
+        {.name = "NulCharacterInList",
+         .before = {{"bootmix.cfg", nul}},
+         .args = {"list"},
+         .errors = "Bootmix: bootmix.cfg:3: NUL character\n",
+         .exitCode = 1},
+        {.name = "NulCharacterInShow",
+         .before = {{"bootmix.cfg", nul}},
+         .args = {"show", "Alpha"},
+         .errors = "Bootmix: bootmix.cfg:3: NUL character\n",
+         .exitCode = 1},
+        {.name = "NulCharacterInCheck",
+         .before = {{"x.cfg", nul}},
+         .args = {"check", "-Cx.cfg"},
+         .errors = "Bootmix: x.cfg:3: NUL character\n",
+         .exitCode = 1},
+    };
+}
+INSTANTIATE_TEST_SUITE_P(FileChoice, BootmixRun, testing::ValuesIn(FileChoiceCases()), CaseName);
+
+// list: every menu record in file order, its token upper-cased as the
+// reader keeps it. show: the lines a configuration takes part in, LF line
+// ends, each file section after its header (trimmed), or only the sections
+// a name stands for, without headers.
+std::vector<Case> ListAndShowCases() {
+    const Files file = {{"bootmix.cfg", kFile}};
+    const std::string alpha =
+        "[file=C:\\CONFIG.SYS]\nFILES=30\nDOS=HIGH\n"
+        "[File=config.sys]\n"
+        "[file=C:\\AUTOEXEC.BAT]\nPATH C:\\DOS\n"
+        "[file=C:\\WIN\\SYSTEM.INI]\n"
+        "[file=c:\\autoexec.bat]\nSET TEMP=C:\\TEMP\n";
+    const std::string beta =
+        "[file=C:\\CONFIG.SYS]\nFILES=30\n   BUFFERS=20  \n"
+        "[File=config.sys]\nREM second\n"
+        "[file=C:\\AUTOEXEC.BAT]\n"
+        "[file=C:\\WIN\\SYSTEM.INI]\n"
+        "[file=c:\\autoexec.bat]\nSET TEMP=C:\\TEMP\n";
+    // One name for two configurations and a token; a token of two.
+    const Files names = {{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tZ\tA\n\tE\tEcho\n\tE\tEcho Two\n"
+                                             "[file=X]\n\tA\tx alpha\n\tZ\tx zed\n\tE\tx echo\n")}};
+    // The second piece of the long line reads as an entry line of Zed.
+    const std::string text = "REM " + Repeat(248, 'x') + " Z " + Repeat(100, 'y');
+    const Files longLine = {
+        {"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tZ\tZed\n[file=X]\n\tA\t" + text + "\n\tA\tnext\n")}};
+    auto noConfiguration = [](const std::string &name) {
+        return "Bootmix: no configuration named '" + name + "'\n";
+    };
+    return {
+        {.name = "List", .before = file, .args = {"list"}, .output = kList},
+        {.name = "ListOfAFileWithoutMenu",
+         .before = {{"bootmix.cfg", Dos("; nothing yet\n")}},
+         .args = {"list"}},
+
+        {.name = "ShowEverySection", .before = file, .args = {"show", "Alpha"}, .output = alpha},
+        {.name = "ShowByNameIgnoringCaseAndBlanks", .before = file, .args = {"show", " \tbeTA TWO "}, .output = beta},
+        {.name = "ShowByTheWholeToken", .before = file, .args = {"show", "b"}, .output = beta},
+        {.name = "ShowWithMoreIds",
+         .before = file,
+         .args = {"-In", "show", "b"},
+         .output = harness::Replaced(beta, "BUFFERS=20  \n", "BUFFERS=20  \nDEVICE=C:\\NET\\NET.SYS\n")},
+        {.name = "ShowWithTheIdsOfEveryMoreIdsOption",
+         .before = file,
+         .args = {"-Ig", "show", "b", "C:\\CONFIG.SYS", "-IM"},
+         .output = "FILES=30\n   BUFFERS=20  \nDEVICE=C:\\DOS\\EMM386.EXE\n"},
+        {.name = "ShowOfATwoIdToken",
+
+         .before = file,
+         .args = {"show", "gamma"},
+         .output = "[file=C:\\CONFIG.SYS]\n   BUFFERS=20  \nDEVICE=C:\\DOS\\EMM386.EXE\n[File=config.sys]\n"
+                   "[file=C:\\AUTOEXEC.BAT]\n[file=C:\\WIN\\SYSTEM.INI]\n[boot]\n[file=c:\\autoexec.bat]\n"},
+        {.name = "ShowOfAFileWithoutSections",
+         .before = {{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n")}},
+         .args = {"show", "Alpha"}},
+        {.name = "NoConfigurationOfThatName",
+         .before = file,
+         .args = {"show", " Zeta "},
+         .errors = noConfiguration("Zeta"),
+         .exitCode = 1},
+        {.name = "NoConfigurationOfThatNameWithASection",
+         .before = file,
+         .args = {"show", "Zeta", "NOTHING"},
+         .errors = noConfiguration("Zeta"),
+         .exitCode = 1},
+        {.name = "APartOfATokenIsNoConfiguration",
+         .before = file,
+         .args = {"show", "M"},
+         .errors = noConfiguration("M"),
+         .exitCode = 1},
+        {.name = "ANameBeforeAToken", .before = names, .args = {"show", "a", "X"}, .output = "x zed\n"},
+        {.name = "ATokenWhereNoNameIsThat", .before = names, .args = {"show", "z", "X"}, .output = "x zed\n"},
+        {.name = "ATokenOfTwoConfigurations",
+         .before = names,
+         .args = {"show", "E"},
+         .errors = noConfiguration("E"),
+         .exitCode = 1},
+        {.name = "AnEmptyName", .before = names, .args = {"show", ""}, .errors = noConfiguration(""), .exitCode = 1},
+
+        // With a section: the sections of that name ignoring case, else
+        // those of its base name, in file order; lines only.
+        {.name = "SectionByItsName",
+         .before = file,
+         .args = {"show", "Beta Two", "c:\\Config.Sys"},
+         .output = "FILES=30\n   BUFFERS=20  \n"},
+        {.name = "SectionByNameBeforeBaseName",
+         .before = file,
+         .args = {"show", "Beta Two", "CONFIG.SYS"},
+         .output = "REM second\n"},
+        {.name = "SectionsOfOneName",
+         .before = file,
+         .args = {"show", "Alpha", "C:\\AUTOEXEC.BAT"},
+         .output = "PATH C:\\DOS\nSET TEMP=C:\\TEMP\n"},
+        {.name = "SectionsByBaseName",
+         .before = file,
+         .args = {"show", "Alpha", "D:\\BOOT\\autoexec.bat"},
+         .output = "PATH C:\\DOS\nSET TEMP=C:\\TEMP\n"},
+        {.name = "SectionByBaseNameInAFolder",
+         .before = file,
+         .args = {"show", "gamma", "system.ini"},
+         .output = "[boot]\n"},
+        {.name = "SectionWithoutALineForTheConfiguration",
+         .before = file,
+         .args = {"show", "Alpha", "SYSTEM.INI"}},
+        // A line longer than the reader's pieces is one line, whole; its
+        // later pieces take part in nothing of their own.
+        {.name = "LongLineIsOneLine",
+         .before = longLine,
+         .args = {"show", "Alpha", "X"},
+         .output = text + "\nnext\n"},
+        {.name = "LaterPiecesOfALongLineAreNoLines",
+         .before = longLine,
+         .args = {"show", "Zed"},
+         .output = "[file=X]\n"},
+        {.name = "NoSection",
+         .before = file,
+         .args = {"show", "Alpha", "WIN.INI"},
+         .errors = "Bootmix: no section 'WIN.INI'\n",
+         .exitCode = 1},
+        {.name = "NoSectionOfAFolderName",
+         .before = file,
+         .args = {"show", "Alpha", "C:\\WIN"},
+         .errors = "Bootmix: no section 'C:\\WIN'\n",
+         .exitCode = 1},
+    };
+}
+INSTANTIATE_TEST_SUITE_P(ListAndShow, BootmixRun, testing::ValuesIn(ListAndShowCases()), CaseName);
+
+// check: every finding at its line, sorted by line (those of one line in
+// the order they are found), on standard output; exit 1. The menu comes
+// last, so that the findings of the menu, found first, are sorted behind
+// those of the sections.
+const std::string kFindings = Dos(
+    "stray line\n"                          // 1
+    "[file=C:\\CONFIG.SYS]\n"               // 2
+    "\tA|X|Y|X\tFILES=30\n"                 // 3  X and Y are no configuration's
+    "\tA&-Q\tBUFFERS=20\n"                  // 4  Q only under '-': what a deletion leaves
+    "\t-(Q|R)&A\tDOS=HIGH\n"                // 5
+    "\tA&-A\tNEVER\n"                       // 6
+    "\tA&M\tLASTDRIVE=Z\n"                  // 7  M: an option, given with -I
+    "\tA|(\tBAD\n"                          // 8
+    "\t((((((((((((A))))))))))))\tDEEP\n"   // 9
+    "\tLONELY\n"                            // 10
+    "[file=CONFIG.SYS]\n"                   // 11 the file of line 2
+    "\tB\tx\n"                              // 12
+    "[file=..\\x]\n"                        // 13
+    "\tB\ty\n"                              // 14
+    "[file=c:\\config.sys]\n"               // 15 the name of line 2 in another case
+    "\tB\tz\n"                              // 16
+    "[menu]\n"                              // 17
+    "\tA\tAlpha\n"                          // 18
+    "\tB\tBeta\n"                           // 19
+    "\tAC\tGamma\n"                         // 20
+    "\tD\talpha\n"                          // 21
+    "\tE-\tBad token\n");                   // 22
+
+std::string Findings(const std::string &file, bool withM) {
+    std::string findings = file + ":1: Unrecognized or out of context entry.\n" +
+                           file + ":3: 'X' names no configuration\n" +
+                           file + ":3: 'Y' names no configuration\n" +
+                           file + ":6: this line takes part in no configuration\n";
+    if (!withM)
+        findings += file + ":7: 'M' names no configuration\n" +
+                    file + ":7: this line takes part in no configuration\n";
+    return findings + file + ":8: Bad expression: A|(\n" +
+           file + ":9: Expression too large: ((((((((((((A))))))))))))\n" +
+           file + ":10: Malformed Config Line\n" +
+           file + ":11: sections 'C:\\CONFIG.SYS' and 'CONFIG.SYS' are written to the same file\n" +
+           file + ":13: section name '..\\x' points outside the directory\n" +
+           file + ":15: sections 'CONFIG.SYS' and 'c:\\config.sys' are written to the same file\n" +
+           file + ":20: configurations 'Alpha' and 'Gamma' share the ID 'A'\n" +
+           file + ":21: configurations 'Alpha' and 'alpha' have the same name\n" +
+           file + ":21: configuration 'alpha' takes part in no line\n" +
+           file + ":22: Illegal flag character: '-'\n" +
+           file + ":22: configuration 'Bad token' takes part in no line\n";
+}
+
+// A file without mistakes: IDs only under '-', an option ID given with
+// -I, one section name in two cases, a scroll line and comments.
+const std::string kClean = Dos(
+    "; office machines\n"
+    "[menu]\n"
+    "\tA\tAlpha\n"
+    "\tB\tBeta\n"
+    "[file=C:\\CONFIG.SYS]\n"
+    "\tA|B\tFILES=30\n"
+    "\t-Q\tBUFFERS=20\n"
+    "\tA&-(Q|R)\tDOS=HIGH\n"
+    "\tB&N\tDEVICE=C:\\NET\\NET.SYS\n"
+    "[SCROLL=2]\n"
+    "; the start\n"
+    "[file=C:\\AUTOEXEC.BAT]\n"
+    "\tA\tPATH C:\\DOS\n"
+    "[file=c:\\autoexec.bat]\n"
+    "\tB\tPATH C:\\DOS;C:\\NET\n");
+
+std::vector<Case> CheckCases() {
+    return {
+        {.name = "EveryFinding",
+         .before = {{"bootmix.cfg", kFindings}},
+         .args = {"check"},
+         .output = Findings("bootmix.cfg", false),
+         .exitCode = 1},
+        {.name = "MoreIdsAreKnownAndTrue",
+         .before = {{"bootmix.cfg", kFindings}},
+         .args = {"check", "-Im"},
+         .output = Findings("bootmix.cfg", true),
+         .exitCode = 1},
+        {.name = "FindingsNameTheFileAsGiven",
+         .before = {{"f.cfg", kFindings}},
+         .args = {"-C{dir}/f.cfg", "check"},
+         .output = Findings("{dir}/f.cfg", false),
+         .exitCode = 1},
+        {.name = "CleanFile", .before = {{"bootmix.cfg", kClean}}, .args = {"-IN", "check"}},
+        {.name = "CleanFileWithoutItsOption",
+         .before = {{"bootmix.cfg", kClean}},
+         .args = {"check"},
+         .output = "bootmix.cfg:9: 'N' names no configuration\n"
+                   "bootmix.cfg:9: this line takes part in no configuration\n",
+         .exitCode = 1},
+        {.name = "ConfigurationWithoutLines",
+         .before = {{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=X]\n\tA\tx\n")}},
+         .args = {"check"},
+         .output = "bootmix.cfg:3: configuration 'Beta' takes part in no line\n",
+         .exitCode = 1},
+        {.name = "IdSharedWithSeveral",
+         .before = {{"bootmix.cfg", Dos("[menu]\n\tAB\tOne\n\tB\tTwo\n\tBA\tThree\n[file=X]\n\tA|B\tx\n")}},
+         .args = {"check"},
+         .output = "bootmix.cfg:3: configurations 'One' and 'Two' share the ID 'B'\n"
+                   "bootmix.cfg:4: configurations 'One' and 'Three' share the ID 'B'\n"
+                   "bootmix.cfg:4: configurations 'One' and 'Three' share the ID 'A'\n",
+         .exitCode = 1},
+    };
+}
+INSTANTIATE_TEST_SUITE_P(Check, BootmixRun, testing::ValuesIn(CheckCases()), CaseName);
+
+// Makes a file immutable for as long as the object lives, where the tests
+// may do so (as root, on a file system that has the flag).
+struct Immutable {
+    std::string path;
+    bool made;
+    explicit Immutable(const std::string &file)
+        : path(file), made(geteuid() == 0 && harness::SetImmutable(file, true)) {}
+    ~Immutable() {
+        if (made) harness::SetImmutable(path, false);
+    }
+};
+
+// A file that may not be written reads as any other: Bootmix only reads.
+TEST(BootmixFile, ReadOnlyFileReadsFine) {
+    harness::ScratchDir dir;
+    harness::WriteBytes(dir / "bootmix.cfg", kFile);
+    ASSERT_EQ(chmod((dir / "bootmix.cfg").c_str(), 0444), 0);
+    Immutable immutable(dir / "bootmix.cfg");
+    struct Run {
+        std::vector<std::string> args;
+        std::string output;
+    };
+    const Run runs[] = {
+        {{"list"}, kList},
+        {{"show", "Alpha", "C:\\AUTOEXEC.BAT"}, "PATH C:\\DOS\nSET TEMP=C:\\TEMP\n"},
+        {{"check", "-IN"}, "bootmix.cfg:13: sections 'C:\\CONFIG.SYS' and 'config.sys' are written to the same file\n"},
+    };
+    for (const Run &run : runs) {
+        SCOPED_TRACE(run.args[0]);
+        harness::Outcome outcome = harness::RunIn(dir, BOOTMIX, run.args, "", {});
+        EXPECT_EQ(outcome.output, run.output);
+        EXPECT_EQ(outcome.errors, "");
+        EXPECT_EQ(outcome.exitCode, run.args[0] == "check" ? 1 : 0);
+    }
+    EXPECT_EQ(harness::ReadBytes(dir / "bootmix.cfg"), kFile);
+}
+
+// A FIFO is refused before it is opened, so that nothing waits for a writer.
+TEST(BootmixFile, FifoIsRefused) {
+    harness::ScratchDir dir;
+    ASSERT_EQ(mkfifo((dir / "pipe.cfg").c_str(), 0600), 0);
+    for (const char *verb : {"list", "check"}) {
+        harness::Outcome outcome = harness::Run({BOOTMIX, "-Cpipe.cfg", verb}, "", dir.path, {});
+        EXPECT_EQ(outcome.output, "");
+        EXPECT_EQ(outcome.errors, "Bootmix: 'pipe.cfg' is not a regular file\n");
+        EXPECT_EQ(outcome.exitCode, 1);
+    }
+}
+
+}  // namespace
