@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,22 +16,20 @@
 
 namespace {
 
-// A file that write makes: its path below the directory (the name), spelled
-// as the drive has it where it is there, and the sections whose lines it
-// holds, in file order.
+// A file for the drive: its path below the directory (the name), spelled
+// as the drive has it where it is there, and its lines.
 struct DriveFile : Node {
-    List parts;  // SectionPart records
+    List lines;           // nodes whose names are the lines' texts, without line ends
+    const char *section;  // the first section planned into it; null for a file the export makes
 };
 
-struct SectionPart : Node {
-    const FileType *section;
-};
-
-// The directory and the path below it, joined in one buffer.
-struct DriveTarget {
-    char *full;        // the directory, '/', the path
+// The directory that stands for the root of the drive, and the files
+// planned for it; one for the run.
+struct {
+    char *full;        // the directory, '/', and a path below it
     std::size_t base;  // where the path begins in full
-};
+    List files;        // DriveFile records, in the order they are planned
+} Drive;
 
 // How an entry that a path goes through stands on the drive.
 enum EntryState { EntryMissing, EntryUsable, EntryRefused };
@@ -61,8 +58,11 @@ EntryState CheckEntry(const char *full, bool last) {
 // the entry as a file and the other as a folder.
 bool TakePlannedSpelling(const List *files, char *path, std::size_t length, bool last, bool *refused) {
     for (const DriveFile *file : ListRecords<DriveFile>(files)) {
+        // A shorter name differs at its end, before the character after it is read.
+        if (strnicmp(file->name, path, length) != 0) continue;
         char after = file->name[length];
-        if (strnicmp(file->name, path, length) != 0 || (after != '/' && after != '\0')) continue;
+        if (after != '/' && after != '\0') continue;
+
         std::memcpy(path, file->name, length);
         *refused = (after == '\0') != last;
         return true;
@@ -73,28 +73,28 @@ bool TakePlannedSpelling(const List *files, char *path, std::size_t length, bool
 // Spells the path as the drive and the files planned before spell it,
 // component by component, and checks every entry it goes through that is
 // there. False after saying why it cannot be used.
-bool ResolvePath(DriveTarget *target, char *path, const List *files) {
+bool ResolvePath(char *path) {
     bool onDrive = true;  // every folder so far is there
     std::size_t length = 0;  // of the path up to the end of the component
     do {
         if (length > 0) ++length;  // the '/' before the component
         length += std::strcspn(path + length, "/");
         bool last = path[length] == '\0';
-        std::memcpy(target->full + target->base, path, length);
-        target->full[target->base + length] = '\0';
+        std::memcpy(Drive.full + Drive.base, path, length);
+        Drive.full[Drive.base + length] = '\0';
         bool refused = false;
-        if (TakePlannedSpelling(files, path, length, last, &refused)) {
+        if (TakePlannedSpelling(&Drive.files, path, length, last, &refused)) {
             if (refused) {
-                Complain("'%s' cannot be both a file and a folder", target->full);
+                Complain("'%s' cannot be both a file and a folder", Drive.full);
                 return false;
             }
             continue;
         }
         if (!onDrive) continue;
-        EntryState state = CheckEntry(target->full, last);
-        if (state == EntryMissing && TakeCaseVariant(target->full)) {
-            std::memcpy(path, target->full + target->base, length);
-            state = CheckEntry(target->full, last);
+        EntryState state = CheckEntry(Drive.full, last);
+        if (state == EntryMissing && TakeCaseVariant(Drive.full)) {
+            std::memcpy(path, Drive.full + Drive.base, length);
+            state = CheckEntry(Drive.full, last);
         }
         if (state == EntryRefused) return false;
         onDrive = state == EntryUsable;
@@ -102,121 +102,37 @@ bool ResolvePath(DriveTarget *target, char *path, const List *files) {
     return true;
 }
 
-// Adds the section to the file of its path, planned before or new. False
-// when memory runs out.
-bool PlanPart(List *files, const char *path, const FileType *section) {
-    DriveFile *file = nullptr;
-    for (DriveFile *planned : ListRecords<DriveFile>(files))
-        if (std::strcmp(planned->name, path) == 0) file = planned;
-    if (file == nullptr) {
-        file = NodeCreateAs<DriveFile>(path);
-        if (file == nullptr) return false;
-        ListInit(&file->parts);
-        ListAddTail(files, file);
-    }
-    auto *part = NodeCreateAs<SectionPart>(nullptr);
-    if (part == nullptr) return false;
-    part->section = section;
-    ListAddTail(&file->parts, part);
-    return true;
-}
-
-void FreeDriveFiles(List *files) {
-    for (DriveFile *file : ListRecords<DriveFile>(files)) ListFreeNodes(&file->parts);
-    ListFree(files);
-}
-
-// The files of every file section, their paths resolved and checked; null
-// after saying why the sections cannot be written.
-List *PlanDriveFiles(DriveTarget *target) {
-    List *files = ListCreate(nullptr);
-    if (files == nullptr) {
-        Complain("out of memory");
-        return nullptr;
-    }
-    for (const FileType *section : ListRecords<FileType>(Document.SectionList)) {
-        char path[DrivePathSize];
-        bool planned = false;
-        if (!DrivePath(section->name, path))
-            Complain("section name '%s' points outside the directory", section->name);
-        else if (ResolvePath(target, path, files) && !(planned = PlanPart(files, path, section)))
-            Complain("out of memory");
-        if (!planned) {
-            FreeDriveFiles(files);
-            return nullptr;
-        }
-    }
-    return files;
-}
-
 // Makes the folders of the path that are not there. False after saying why
 // one cannot be made.
-bool MakeFolders(DriveTarget *target, const char *path) {
+bool MakeFolders(const char *path) {
     for (const char *slash = std::strchr(path, '/'); slash != nullptr; slash = std::strchr(slash + 1, '/')) {
-        std::size_t end = target->base + (slash - path);
-        std::memcpy(target->full + target->base, path, slash - path);
-        target->full[end] = '\0';
-        if (mkdir(target->full, 0777) != 0 && errno != EEXIST) {
-            Complain("can't make folder '%s': %s", target->full, std::strerror(errno));
+        std::size_t end = Drive.base + (slash - path);
+        std::memcpy(Drive.full + Drive.base, path, slash - path);
+        Drive.full[end] = '\0';
+        if (mkdir(Drive.full, 0777) != 0 && errno != EEXIST) {
+            Complain("can't make folder '%s': %s", Drive.full, std::strerror(errno));
             return false;
         }
     }
-    std::strcpy(target->full + target->base, path);
+    std::strcpy(Drive.full + Drive.base, path);
     return true;
 }
 
-// Saves the lines of the file's sections for the configuration as the
-// tools save theirs. False after saying why it failed.
-bool SaveDriveFile(const char *full, const DriveFile *file, const char *ids, const char *moreIds) {
+// Saves the file's lines as the tools save theirs, each as a line of DOS
+// text. False after saying why it failed.
+bool SaveLines(const char *full, const List *lines) {
     TextFile text;
     if (!TextCreate(&text, full)) {
         Complain("can't write '%s': %s", full, std::strerror(text.error));
         return false;
     }
-    for (const SectionPart *part : ListRecords<SectionPart>(&file->parts)) {
-        List *lines = SectionLines(part->section, ids, moreIds);
-        if (lines == nullptr) {
-            Complain("out of memory");
-            return false;
-        }
-        for (const Node *line : ListRecords(lines)) {
-            TextPuts(line->name, &text);
-            TextPuts("\n", &text);
-        }
-        ListFree(lines);
+    for (const Node *line : ListRecords(lines)) {
+        TextPuts(line->name, &text);
+        TextPuts("\n", &text);
     }
     if (TextCommit(&text)) return true;
     Complain(text.replaced ? "can't sync the directory of '%s': %s" : "can't write '%s': %s", full, std::strerror(text.error));
     return false;
-}
-
-// The directory as given, without the slashes that end it, in a buffer
-// with room for the path of a section below it. Null after saying why the
-// directory cannot be used.
-char *DriveDirectory(const char *directory, std::size_t *base) {
-    std::size_t length = std::strlen(directory);
-    while (length > 1 && directory[length - 1] == '/') --length;
-    auto *full = static_cast<char *>(std::malloc(length + 1 + DrivePathSize));
-    if (full == nullptr) {
-        Complain("out of memory");
-        return nullptr;
-    }
-    std::memcpy(full, directory, length);
-    full[length] = '\0';
-    struct stat status;
-    if (lstat(full, &status) != 0) {
-        Complain("can't use directory '%s': %s", full, std::strerror(errno));
-    } else if (S_ISLNK(status.st_mode)) {
-        Complain("'%s' is a symbolic link", full);
-    } else if (!S_ISDIR(status.st_mode)) {
-        Complain("'%s' is not a directory", full);
-    } else {
-        *base = length;
-        if (full[length - 1] != '/') full[(*base)++] = '/';
-        return full;
-    }
-    std::free(full);
-    return nullptr;
 }
 
 }  // namespace
@@ -238,19 +154,81 @@ bool DrivePath(const char *sectionName, char *path) {
     return end != path;
 }
 
+bool OpenDrive(const char *directory) {
+    std::size_t length = std::strlen(directory);
+    while (length > 1 && directory[length - 1] == '/') --length;
+    Drive.full = static_cast<char *>(std::malloc(length + 1 + DrivePathSize));
+    if (Drive.full == nullptr) {
+        Complain("out of memory");
+        return false;
+    }
+    ListInit(&Drive.files);
+    std::memcpy(Drive.full, directory, length);
+    Drive.full[length] = '\0';
+    struct stat status;
+    if (lstat(Drive.full, &status) != 0) {
+        Complain("can't use directory '%s': %s", Drive.full, std::strerror(errno));
+    } else if (S_ISLNK(status.st_mode)) {
+        Complain("'%s' is a symbolic link", Drive.full);
+    } else if (!S_ISDIR(status.st_mode)) {
+        Complain("'%s' is not a directory", Drive.full);
+    } else {
+        Drive.base = length;
+        if (Drive.full[length - 1] != '/') Drive.full[Drive.base++] = '/';
+        return true;
+    }
+    return false;
+}
+
+bool AddToDrive(const char *dosName, List *lines, const char *section) {
+    char path[DrivePathSize];
+    if (!DrivePath(dosName, path)) {
+        Complain("section name '%s' points outside the directory", dosName);
+        return false;
+    }
+    if (!ResolvePath(path)) return false;
+    DriveFile *file = nullptr;
+    for (DriveFile *planned : ListRecords<DriveFile>(&Drive.files))
+        if (std::strcmp(planned->name, path) == 0) file = planned;
+    if (file != nullptr && (file->section == nullptr || section == nullptr)) {
+        Complain("section '%s' is written to the same file as the export's '%s'", file->section != nullptr ? file->section : section, dosName);
+        return false;
+    }
+    if (file == nullptr) {
+        file = NodeCreateAs<DriveFile>(path);
+        if (file == nullptr) {
+            Complain("out of memory");
+            return false;
+        }
+        ListInit(&file->lines);
+        file->section = section;
+        ListAddTail(&Drive.files, file);
+    }
+    ListAppendAll(&file->lines, lines);
+    return true;
+}
+
+bool SaveDrive(bool verbose) {
+    for (const DriveFile *file : ListRecords<DriveFile>(&Drive.files)) {
+        if (!MakeFolders(file->name) || !SaveLines(Drive.full, &file->lines)) return false;
+        if (verbose) std::printf("%s\n", Drive.full);
+    }
+    return true;
+}
+
 int WriteConfiguration(const BootmixRequest *request) {
     if (!LoadConfigForReading(request->configFile, nullptr)) return ExitFailure;
     const ConfigType *configuration = FindConfiguration(request->operands[0]);
-    if (configuration == nullptr) return ExitFailure;
-    DriveTarget target;
-    target.full = DriveDirectory(request->operands[1], &target.base);
-    if (target.full == nullptr) return ExitFailure;
-    List *files = PlanDriveFiles(&target);
-    if (files == nullptr) return ExitFailure;
-    for (const DriveFile *file : ListRecords<DriveFile>(files)) {
-        if (!MakeFolders(&target, file->name) || !SaveDriveFile(target.full, file, configuration->token, request->moreIds))
+    if (configuration == nullptr || !OpenDrive(request->operands[1])) return ExitFailure;
+    for (const FileType *section : ListRecords<FileType>(Document.SectionList)) {
+        List *lines = SectionLines(section, configuration->token, request->moreIds);
+        if (lines == nullptr) {
+            Complain("out of memory");
             return ExitFailure;
-        if (request->verbose) std::printf("%s\n", target.full);
+        }
+        bool added = AddToDrive(section->name, lines, section->name);
+        ListFree(lines);
+        if (!added) return ExitFailure;
     }
-    return ExitSuccess;
+    return SaveDrive(request->verbose) ? ExitSuccess : ExitFailure;
 }

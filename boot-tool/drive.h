@@ -21,7 +21,25 @@ constexpr int DrivePathSize = LineBufferSize;
 // that or holds a ".." component: it points outside the directory.
 bool DrivePath(const char *sectionName, char *path);
 
+// Opens the directory that stands for the root of the drive, for the rest
+// of the run: a directory, not a symbolic link. False after saying why it
+// cannot be used.
+bool OpenDrive(const char *directory);
+
+// Plans lines for the file that a section name (a DOS path) names on the
+// drive, after the lines planned there before; the nodes of lines move.
+// section names the section they come from, or is null for a file that
+// the export makes, which no section may share. The path is checked as it
+// stands on the drive now. False after saying why it cannot be written.
+bool AddToDrive(const char *dosName, List *lines, const char *section);
+
+// Makes the folders the planned files need and saves every file as the
+// tools save theirs, as DOS text, printing the path of each when verbose.
+// False after saying why one failed; the files saved before it stay.
+bool SaveDrive(bool verbose);
+
 // write "Configuration" <directory>: every file section of the file, for
+
 // the configuration, into the directory, as DOS text; a section with no
 // line for it gives an empty file, and sections of one path one file.
 // Every check is made before the first file is written.
