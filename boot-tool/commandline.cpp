@@ -4,10 +4,15 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+
 
 #include <cstring>
+#include <string_view>
+
 
 #include "boot-tool/bootmix.h"
+#include "boot-tool/export.h"
 #include "cmdline/startrun.h"
 #include "support/dosstr.h"
 
@@ -18,9 +23,11 @@ constexpr char UsageText[] =
     "       Bootmix [-C<file>] [-I<ids>] show \"Configuration\" [section]\n"
     "       Bootmix [-C<file>] [-I<ids>] [-v] write \"Configuration\" <directory>\n"
     "       Bootmix [-C<file>] [-I<ids>] check\n"
+    "       Bootmix [-C<file>] [-D<configuration>[,<seconds>]] [-v]\n"
+    "               export msdos6|freedos <directory>\n"
     "       Bootmix --help | -h      Bootmix --version\n"
-    "Lists, shows, writes and checks the configurations of a Bootmix\n"
-    "configuration file. It never changes the file.\n"
+    "Lists, shows, writes, checks and exports the configurations of a\n"
+    "Bootmix configuration file. It never changes the file.\n"
     "\n"
     "Verbs:\n"
     "  list         each configuration: its ID token, a TAB, its name\n"
@@ -29,12 +36,17 @@ constexpr char UsageText[] =
     "  write        the configuration's files, DOS text, into a directory that\n"
     "               stands for the root of the DOS drive\n"
     "  check        the file's mistakes, one per line: FILE:LINE: message\n"
+    "  export       the boot menu of MS-DOS 6 (CONFIG.SYS) or of FreeDOS\n"
+    "               (FDCONFIG.SYS) and an AUTOEXEC.BAT, into a directory\n"
     "\n"
     "Options:\n"
     "  -C<file>     the configuration file; else the one CFGFILE names, else\n"
     "               bootmix.cfg in the current directory or along PATH\n"
     "  -I<ids>      more IDs that count as true (letters and digits)\n"
-    "  -v           write: print the path of every file written\n"
+    "  -D<configuration>[,<seconds>]\n"
+    "               export: the menu's default choice, and a countdown of\n"
+    "               0 to 90 seconds before it is taken\n"
+    "  -v           write, export: print the path of every file written\n"
     "  -h, --help   print this help\n"
     "  --version    print the version\n"
     "\n"
@@ -77,6 +89,34 @@ const char *TakeIds(const char *ids) {
     return nullptr;
 }
 
+// Takes the value of -D: a configuration, and after the last comma, if
+// there is one, a countdown of 0 to LongestCountdown seconds. False when
+// it is no such value.
+bool TakeDefault(char *value, BootmixRequest *request) {
+    request->countdown = -1;
+    if (char *comma = std::strrchr(value, ',')) {
+        const char *seconds = comma + 1;
+        std::size_t digits = std::strspn(seconds, "0123456789");
+        if (digits == 0 || digits > 2 || seconds[digits] != '\0' || std::atoi(seconds) > LongestCountdown) return false;
+        request->countdown = std::atoi(seconds);
+        *comma = '\0';
+    }
+    request->defaultChoice = value;
+    return *value != '\0';
+}
+
+// Whether the word is one of the words, which stand between " or ".
+bool IsOneOf(std::string_view word, std::string_view words) {
+    constexpr std::string_view Or = " or ";
+    for (;;) {
+        std::size_t next = words.find(Or);
+        if (words.substr(0, next) == word) return true;
+        if (next == std::string_view::npos) return false;
+        words.remove_prefix(next + Or.size());
+    }
+}
+
+
 const BootmixVerb *FindVerb(const BootmixVerb *verbs, const char *name) {
     for (const BootmixVerb *verb = verbs; verb->name != nullptr; ++verb)
         if (std::strcmp(verb->name, name) == 0) return verb;
@@ -98,7 +138,7 @@ constexpr option LongOptions[] = {
 bool ParseOptions(int argc, char **argv, BootmixRequest *request, int *exitCode, int *given) {
     opterr = 0;
     int option;
-    while ((option = getopt_long(argc, argv, ":C:I:vh", LongOptions, nullptr)) != -1) {
+    while ((option = getopt_long(argc, argv, ":C:D:I:vh", LongOptions, nullptr)) != -1) {
         switch (option) {
         case 'h':
         case LongHelp: return PrintAndEnd(exitCode, "%s", UsageText);
@@ -111,8 +151,12 @@ bool ParseOptions(int argc, char **argv, BootmixRequest *request, int *exitCode,
             if (const char *bad = TakeIds(optarg))
                 return UsageError(exitCode, "'-I' takes IDs, letters and digits, not '%c'", *bad);
             request->moreIds = MoreIds;
-
             *given |= TakesIds;
+            break;
+        case 'D':
+            if (!TakeDefault(optarg, request))
+                return UsageError(exitCode, "'-D' takes a configuration and, after a comma, 0 to %d seconds", LongestCountdown);
+            *given |= TakesDefault;
             break;
         case 'v':
             request->verbose = true;
@@ -127,7 +171,6 @@ bool ParseOptions(int argc, char **argv, BootmixRequest *request, int *exitCode,
             // A long option, without the value it may have been given.
             const char *unknown = argv[optind - 1];
             return UsageError(exitCode, "unknown option '%.*s'", static_cast<int>(std::strcspn(unknown, "=")), unknown);
-
         }
     }
     return true;
@@ -139,17 +182,20 @@ bool ParseCommandLine(int argc, char **argv, const BootmixVerb *verbs, BootmixRe
     *request = BootmixRequest{};
     int given = 0;
     if (!ParseOptions(argc, argv, request, exitCode, &given)) return false;
-    if (optind == argc) return UsageError(exitCode, "missing verb: list, show, write or check");
+    if (optind == argc) return UsageError(exitCode, "missing verb: list, show, write, check or export");
     request->verb = FindVerb(verbs, argv[optind]);
     if (request->verb == nullptr) return UsageError(exitCode, "unknown verb '%s'", argv[optind]);
     const BootmixVerb &verb = *request->verb;
     if (int extra = given & ~verb.options)
-        return UsageError(exitCode, "%s takes no option '%s'", verb.name, extra & TakesIds ? "-I" : "-v");
+        return UsageError(exitCode, "%s takes no option '%s'", verb.name,
+                          extra & TakesIds ? "-I" : extra & TakesVerbose ? "-v" : "-D");
     request->operands = argv + optind + 1;
     request->operandCount = argc - optind - 1;
     if (request->operandCount < verb.fewestOperands)
         return UsageError(exitCode, "%s needs %s", verb.name, verb.operandsNeeded);
     if (request->operandCount > verb.mostOperands)
         return UsageError(exitCode, "extra argument '%s'", request->operands[verb.mostOperands]);
+    if (verb.firstOperands != nullptr && !IsOneOf(request->operands[0], verb.firstOperands))
+        return UsageError(exitCode, "%s takes %s, not '%s'", verb.name, verb.firstOperands, request->operands[0]);
     return true;
 }

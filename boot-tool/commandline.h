@@ -7,6 +7,7 @@
 enum VerbOption {
     TakesIds = 1,      // -I<ids>
     TakesVerbose = 2,  // -v
+    TakesDefault = 4,  // -D<configuration>[,<seconds>]
 };
 
 struct BootmixRequest;
@@ -16,6 +17,7 @@ struct BootmixVerb {
     const char *name;
     int fewestOperands, mostOperands;
     const char *operandsNeeded;  // for "<verb> needs ...": what its operands are
+    const char *firstOperands;   // the words its first operand may be, " or " between; null: any
     int options;                 // VerbOption bits
     int (*run)(const BootmixRequest *request);
 };
@@ -26,6 +28,9 @@ struct BootmixRequest {
     const char *configFile;  // -C, or null
     const char *moreIds;     // the IDs of every -I, upper-cased, or null
     bool verbose;            // -v
+    char *defaultChoice;     // -D: the configuration, or null
+    int countdown;           // -D: the seconds after its last comma, or -1
+
     char **operands;         // the operands after the verb, ended by a null pointer
     int operandCount;
 };

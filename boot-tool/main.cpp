@@ -8,16 +8,20 @@
 #include "boot-tool/check.h"
 #include "boot-tool/commandline.h"
 #include "boot-tool/drive.h"
+#include "boot-tool/export.h"
+
 #include "boot-tool/show.h"
 
 namespace {
 
 constexpr BootmixVerb Verbs[] = {
-    {"list", 0, 0, "", 0, ListConfigurations},
-    {"show", 1, 2, "a configuration", TakesIds, ShowConfiguration},
-    {"write", 2, 2, "a configuration and a directory", TakesIds | TakesVerbose, WriteConfiguration},
-    {"check", 0, 0, "", TakesIds, CheckConfigFile},
-    {nullptr, 0, 0, nullptr, 0, nullptr},
+    {"list", 0, 0, "", nullptr, 0, ListConfigurations},
+    {"show", 1, 2, "a configuration", nullptr, TakesIds, ShowConfiguration},
+    {"write", 2, 2, "a configuration and a directory", nullptr, TakesIds | TakesVerbose, WriteConfiguration},
+    {"check", 0, 0, "", nullptr, TakesIds, CheckConfigFile},
+    {"export", 2, 2, "msdos6 or freedos and a directory", "msdos6 or freedos", TakesDefault | TakesVerbose,
+     ExportConfigurations},
+    {nullptr, 0, 0, nullptr, nullptr, 0, nullptr},
 };
 
 // What was printed on standard output must have reached it.

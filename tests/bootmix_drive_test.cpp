@@ -212,22 +212,6 @@ std::vector<Case> OutsideCases() {
 }
 INSTANTIATE_TEST_SUITE_P(Outside, BootmixWrite, testing::ValuesIn(OutsideCases()), CaseName);
 
-// Every entry below the directory, symbolic links not followed: a folder as
-// "name/", a link as "name -> target", a file by its bytes.
-std::map<std::string, std::string> Tree(const std::string &top) {
-    std::map<std::string, std::string> found;
-    for (const auto &entry : std::filesystem::recursive_directory_iterator(top)) {
-        std::string name = std::filesystem::relative(entry.path(), top).string();
-        if (entry.is_symlink())
-            found[name + " -> " + std::filesystem::read_symlink(entry.path()).string()] = "";
-        else if (entry.is_directory())
-            found[name + "/"] = "";
-        else
-            found[name] = harness::ReadBytes(entry.path().string());
-    }
-    return found;
-}
-
 // A path through a symbolic link at or below the directory is refused,
 // wherever the link points and whatever the case of its name; nothing is
 // written, there or where it points.
@@ -255,12 +239,12 @@ TEST(BootmixWriteLinks, NothingIsWrittenThroughALink) {
         std::filesystem::create_directories(dir / "outside");
         harness::WriteBytes(dir / "outside/keep", "keep");
         std::filesystem::create_symlink(link.target, dir / link.name);
-        const std::map<std::string, std::string> before = Tree(dir.path);
+        const std::map<std::string, std::string> before = harness::Tree(dir.path);
         harness::Outcome outcome = harness::RunIn(dir, BOOTMIX, link.args, "", {});
         EXPECT_EQ(outcome.output, "");
         EXPECT_EQ(outcome.errors, "Bootmix: '" + link.refused + "' is a symbolic link\n");
         EXPECT_EQ(outcome.exitCode, 1);
-        EXPECT_EQ(Tree(dir.path), before);
+        EXPECT_EQ(harness::Tree(dir.path), before);
     }
 }
 
@@ -371,7 +355,7 @@ TEST(BootmixWriteCorpus, WritesBackWhatEnmixAdded) {
         EXPECT_EQ(outcome.exitCode, 0);
         const std::map<std::string, std::string> expected = {{"CONFIG.SYS", NonBlankLines(configuration.config)},
                                                              {"AUTOEXEC.BAT", NonBlankLines(configuration.autoexec)}};
-        EXPECT_EQ(Tree(dir / drive), expected);
+        EXPECT_EQ(harness::Tree(dir / drive), expected);
     }
     EXPECT_EQ(harness::ReadBytes(dir / "bootmix.cfg"), cfg);
 }
@@ -422,7 +406,7 @@ TEST(BootmixWriteImage, FilesGoOntoAFatImageAsWritten) {
     ASSERT_EQ(written.exitCode, 0);
     std::map<std::string, std::string> expected = files;
     expected["WINDOWS/"] = expected["SVARDOS/"] = "";
-    ASSERT_EQ(Tree(dir / "drive"), expected);
+    ASSERT_EQ(harness::Tree(dir / "drive"), expected);
 
     harness::Outcome made = harness::RunIn(dir, mkfs.c_str(), {"-C", "drive.img", "1440"}, "", {});
     ASSERT_EQ(made.exitCode, 0) << made.output << made.errors;

@@ -35,9 +35,11 @@ const std::string kHelp =
     "       Bootmix [-C<file>] [-I<ids>] show \"Configuration\" [section]\n"
     "       Bootmix [-C<file>] [-I<ids>] [-v] write \"Configuration\" <directory>\n"
     "       Bootmix [-C<file>] [-I<ids>] check\n"
+    "       Bootmix [-C<file>] [-D<configuration>[,<seconds>]] [-v]\n"
+    "               export msdos6|freedos <directory>\n"
     "       Bootmix --help | -h      Bootmix --version\n"
-    "Lists, shows, writes and checks the configurations of a Bootmix\n"
-    "configuration file. It never changes the file.\n"
+    "Lists, shows, writes, checks and exports the configurations of a\n"
+    "Bootmix configuration file. It never changes the file.\n"
     "\n"
     "Verbs:\n"
     "  list         each configuration: its ID token, a TAB, its name\n"
@@ -46,12 +48,17 @@ const std::string kHelp =
     "  write        the configuration's files, DOS text, into a directory that\n"
     "               stands for the root of the DOS drive\n"
     "  check        the file's mistakes, one per line: FILE:LINE: message\n"
+    "  export       the boot menu of MS-DOS 6 (CONFIG.SYS) or of FreeDOS\n"
+    "               (FDCONFIG.SYS) and an AUTOEXEC.BAT, into a directory\n"
     "\n"
     "Options:\n"
     "  -C<file>     the configuration file; else the one CFGFILE names, else\n"
     "               bootmix.cfg in the current directory or along PATH\n"
     "  -I<ids>      more IDs that count as true (letters and digits)\n"
-    "  -v           write: print the path of every file written\n"
+    "  -D<configuration>[,<seconds>]\n"
+    "               export: the menu's default choice, and a countdown of\n"
+    "               0 to 90 seconds before it is taken\n"
+    "  -v           write, export: print the path of every file written\n"
     "  -h, --help   print this help\n"
     "  --version    print the version\n"
     "\n"
@@ -117,8 +124,8 @@ std::vector<Case> CommandLineCases() {
         usage("UnknownLongOptionWithAValue", {"list", "--frob=1"}, "unknown option '--frob'"),
         usage("HelpWithAValue", {"--help=x"}, "option '--help' takes no value"),
         usage("VersionWithAValue", {"--version=2", "list"}, "option '--version' takes no value"),
-        usage("NoVerb", {}, "missing verb: list, show, write or check"),
-        usage("OptionsAlone", {"-Cbootmix.cfg"}, "missing verb: list, show, write or check"),
+        usage("NoVerb", {}, "missing verb: list, show, write, check or export"),
+        usage("OptionsAlone", {"-Cbootmix.cfg"}, "missing verb: list, show, write, check or export"),
         usage("UnknownVerb", {"lst"}, "unknown verb 'lst'"),
         usage("VerbsAreLowerCase", {"LIST"}, "unknown verb 'LIST'"),
         usage("ShowWithoutAConfiguration", {"show"}, "show needs a configuration"),

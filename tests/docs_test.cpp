@@ -268,10 +268,11 @@ TEST(BootmixDoc, SessionsShowWhatTheProgramsPrint) {
                           "5. Flag expressions",
                           "6. Enmix: add a configuration",
                           "7. Unmix: delete a configuration",
-                          "8. Bootmix: list, show, write and check",
+                          "8. Bootmix: list, show, write, check and export",
                           "9. Using the file: a DOS drive, a disk image, a shared file",
-                          "10. Which configuration file the tools use",
-                          "11. Messages and what to do about them",
+                          "10. Booting with the menu of MS-DOS 6 or FreeDOS",
+                          "11. Which configuration file the tools use",
+                          "12. Messages and what to do about them",
                       }));
 }
 
@@ -394,7 +395,7 @@ TEST(OptionLists, AgreeWithTheProgramsHelp) {
 
     // Bootmix lists every way to ask for help, and takes "--" as well.
     const std::set<std::string> bootmix = ListedOptions(HelpListing(BOOTMIX));
-    EXPECT_EQ(bootmix, (std::set<std::string>{"-C", "-I", "-v", "-h", "--help", "--version"}));
+    EXPECT_EQ(bootmix, (std::set<std::string>{"-C", "-I", "-D", "-v", "-h", "--help", "--version"}));
     std::set<std::string> bootmixAll = bootmix;
     bootmixAll.insert("--");
     EXPECT_EQ(PageOptions("Bootmix.1"), bootmixAll);

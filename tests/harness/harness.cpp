@@ -223,4 +223,18 @@ bool SetImmutable(const std::string &path, bool on) {
     return done;
 }
 
+std::map<std::string, std::string> Tree(const std::string &top) {
+    std::map<std::string, std::string> found;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(top)) {
+        std::string name = std::filesystem::relative(entry.path(), top).string();
+        if (entry.is_symlink())
+            found[name + " -> " + std::filesystem::read_symlink(entry.path()).string()] = "";
+        else if (entry.is_directory())
+            found[name + "/"] = "";
+        else
+            found[name] = ReadBytes(entry.path().string());
+    }
+    return found;
+}
+
 }  // namespace harness

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ struct DocumentTest : testing::Test {
 std::string ReadBytes(const std::string &path);
 void WriteBytes(const std::string &path, const std::string &bytes);
 bool Exists(const std::string &path);
+
+// Every entry below the directory, symbolic links not followed: a folder
+// as "name/", a link as "name -> target", a file by its bytes.
+std::map<std::string, std::string> Tree(const std::string &top);
 
 // Sets or clears the file's immutable flag (root only, on a file system
 // that has it); false when that cannot be done.

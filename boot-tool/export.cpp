@@ -1,0 +1,533 @@
+#include "boot-tool/export.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "boot-tool/bootmix.h"
+#include "boot-tool/drive.h"
+#include "config/selection.h"
+#include "support/dosstr.h"
+
+namespace {
+
+constexpr char ConfigSys[] = "CONFIG.SYS";
+constexpr char AutoexecBat[] = "AUTOEXEC.BAT";
+constexpr char EndLabel[] = "BMXEND";
+
+// Only the first characters of a batch label count.
+constexpr int LabelLength = 8;
+
+// What differs between the two menus.
+struct MenuKind {
+    const char *name;        // as the command line names it
+    const char *configFile;  // the file the kernel reads
+    const char *tooMany;     // the refusal of more than MostMenuItems configurations
+};
+
+constexpr MenuKind Msdos6 = {"msdos6", "CONFIG.SYS", "MS-DOS menus hold at most 9 items"};
+constexpr MenuKind Freedos = {"freedos", "FDCONFIG.SYS", "FreeDOS menus hold at most 9 items"};
+
+// A configuration as the export sees it.
+struct Choice {
+    const ConfigType *record;
+    char block[LabelLength + 1];  // msdos6: its block name; freedos: "BMX" and its digit
+    char digit;                   // its place in the menu, '1' to '9'
+    List config, autoexec;        // its CONFIG.SYS and AUTOEXEC.BAT lines, SelectedLine records
+};
+
+// The run's configurations, in menu order.
+struct Export {
+    const MenuKind *kind;
+    Choice choices[MostMenuItems];
+    int count;
+    int sharedConfig[2], sharedAutoexec[2];  // lines every configuration has at the start and at the end
+    List output;                             // the lines of the file being made
+    bool failed;                             // memory ran out while it was made
+};
+
+bool IsStartupSection(const FileType *section, const char *baseName) {
+    return stricmp(BaseName(section->name), baseName) == 0;
+}
+
+// Appends to the list the lines of every section of that base name that the
+// configuration takes part in, in file order. False when memory runs out.
+bool CollectLines(List *into, const char *baseName, const char *ids) {
+    for (const FileType *section : ListRecords<FileType>(Document.SectionList)) {
+        if (!IsStartupSection(section, baseName)) continue;
+        List *lines = SectionLines(section, ids, nullptr);
+        if (lines == nullptr) return false;
+        ListAppendAll(into, lines);
+        ListFree(lines);
+    }
+    return true;
+}
+
+// Whether the token can name an MS-DOS block: 1 to 8 letters and digits,
+// not a name the export gives a block of its own or a label.
+bool IsBlockName(const char *token, int place) {
+    std::size_t length = std::strlen(token);
+    if (length == 0 || length > LabelLength) return false;
+    for (const char *c = token; *c != '\0'; ++c)
+        if (!IsLetterOrDigit(static_cast<unsigned char>(*c))) return false;
+    for (const char *reserved : {"MENU", "COMMON", EndLabel})
+        if (stricmp(token, reserved) == 0) return false;
+    // CFG and a number is the name of the configuration at that place.
+    if (strnicmp(token, "CFG", 3) == 0 && std::strspn(token + 3, "0123456789") == length - 3 && length > 3)
+        return std::atoi(token + 3) == place;
+    return true;
+}
+
+// Names every choice's block (msdos6) or label (freedos).
+void NameBlocks(Export *run) {
+    for (int i = 0; i < run->count; ++i) {
+        Choice &choice = run->choices[i];
+        const char *token = choice.record->token;
+        bool own = run->kind == &Msdos6 && IsBlockName(token, i + 1);
+        for (int j = 0; j < run->count && own; ++j)
+            if (j != i && stricmp(run->choices[j].record->token, token) == 0) own = false;
+        if (own)
+            std::snprintf(choice.block, sizeof choice.block, "%s", token);
+        else
+            std::snprintf(choice.block, sizeof choice.block, run->kind == &Msdos6 ? "CFG%d" : "BMX%d", i + 1);
+    }
+}
+
+int ListLength(const List *list) {
+    int n = 0;
+    for (const Node *node : ListRecords(list)) n += node != nullptr ? 1 : 0;
+    return n;
+}
+
+// The node at the place in the list, counted from 0.
+const Node *NodeAt(const List *list, int place) {
+    const Node *node = list->head;
+    while (place-- > 0) node = node->succ;
+    return node;
+}
+
+// The number of lines at the start (atEnd: at the end) of the member list
+// that every choice has, equal in text; at the end, of the lines after the
+// first skip.
+int SharedLines(const Export *run, List Choice::*member, bool atEnd, int skip) {
+    const Node *at[MostMenuItems];
+    int length = -1;  // of the shortest list, less skip
+    for (int i = 0; i < run->count; ++i) {
+        const List *lines = &(run->choices[i].*member);
+        int n = ListLength(lines) - skip;
+        if (length < 0 || n < length) length = n;
+        at[i] = atEnd ? lines->tailPred : lines->head;
+    }
+    int shared = 0;
+    while (shared < length) {
+        for (int i = 1; i < run->count; ++i)
+            if (std::strcmp(at[i]->name, at[0]->name) != 0) return shared;
+        for (int i = 0; i < run->count; ++i) at[i] = atEnd ? at[i]->pred : at[i]->succ;
+        ++shared;
+    }
+    return shared;
+}
+
+// Reads what the export needs of each configuration. False after saying
+// why it cannot be exported.
+bool CollectChoices(Export *run) {
+    run->count = 0;
+    for (const ConfigType *record : ListRecords<ConfigType>(Document.MenuList)) {
+        if (run->count == MostMenuItems) {
+            Complain("%s", run->kind->tooMany);
+            return false;
+        }
+        Choice &choice = run->choices[run->count];
+        choice.record = record;
+        choice.digit = static_cast<char>('1' + run->count++);
+        ListInit(&choice.config);
+        ListInit(&choice.autoexec);
+        if (!CollectLines(&choice.config, ConfigSys, record->token) ||
+            !CollectLines(&choice.autoexec, AutoexecBat, record->token)) {
+            Complain("out of memory");
+            return false;
+        }
+    }
+    if (run->count == 0) {
+        Complain("'%s' has no configuration to export", ConfigPath);
+        return false;
+    }
+    NameBlocks(run);
+    run->sharedConfig[0] = SharedLines(run, &Choice::config, false, 0);
+    run->sharedConfig[1] = SharedLines(run, &Choice::config, true, run->sharedConfig[0]);
+    run->sharedAutoexec[0] = SharedLines(run, &Choice::autoexec, false, 0);
+    run->sharedAutoexec[1] = SharedLines(run, &Choice::autoexec, true, run->sharedAutoexec[0]);
+    return true;
+}
+
+// Whether the text begins with the directive (case ignored), followed by
+// '=', white space or its end.
+bool IsDirective(const char *text, const char *directive) {
+    std::size_t length = std::strlen(directive);
+    if (strnicmp(text, directive, length) != 0) return false;
+    char after = text[length];
+    return after == '\0' || after == '=' || IsWhiteSpace(static_cast<unsigned char>(after));
+}
+
+// Refuses an exported line, naming it.
+
+[[gnu::format(printf, 2, 3)]] bool Refuse(const SelectedLine *line, const char *format, ...) {
+    char reason[1024];
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(reason, sizeof reason, format, arguments);
+    va_end(arguments);
+    Complain("%s:%d: %s", ConfigPath, line->entry->lineNumber, reason);
+    return false;
+}
+
+// Whether the CONFIG.SYS line means something to the menu itself: a block
+// header, a MENU directive, or (freedos) a choice prefix of its own.
+bool CheckConfigLine(const Export *run, const SelectedLine *line) {
+    const char *text = SkipWhiteSpace(line->name);
+    // MS-DOS takes a line that begins with '[' as a block header, whatever follows.
+    if (text[0] == '[') return Refuse(line, "a block header cannot be exported to %s", run->kind->configFile);
+    if (strnicmp(text, "MENU", 4) == 0) return Refuse(line, "a MENU directive cannot be exported to %s", run->kind->configFile);
+    // These run or show the lines of other blocks.
+    for (const char *directive : {"INCLUDE", "SUBMENU"})
+        if (run->kind == &Msdos6 && IsDirective(text, directive))
+            return Refuse(line, "%s directives cannot be exported to %s", directive, run->kind->configFile);
+    std::size_t digits = std::strspn(text, "0123456789");
+    if (run->kind == &Freedos && digits > 0 && text[digits] == '?')
+        return Refuse(line, "a line with a choice prefix cannot be exported to %s", run->kind->configFile);
+    return true;
+}
+
+// The label name that begins the text, as a batch file reads it: up to
+// white space or a separator, its first 8 characters upper-cased.
+void ReadLabel(const char *text, char label[LabelLength + 1]) {
+    int length = 0;
+    for (const char *c = text; length < LabelLength && *c != '\0' && std::strchr(",;=", *c) == nullptr &&
+                               !IsWhiteSpace(static_cast<unsigned char>(*c));
+         ++c)
+        label[length++] = ToUpperAscii(*c);
+    label[length] = '\0';
+}
+
+// The label a batch line defines; empty when it defines none. A line that
+// begins "::" is a comment that nothing jumps to.
+void LabelOf(const char *text, char label[LabelLength + 1]) {
+    text = SkipWhiteSpace(text);
+    label[0] = '\0';
+    if (text[0] == ':' && text[1] != ':') ReadLabel(text + 1, label);
+}
+
+// The label a GOTO of the batch line goes to, also after IF; empty when the
+// line has no GOTO.
+void GotoTargetOf(const char *text, char label[LabelLength + 1]) {
+    label[0] = '\0';
+    for (const char *word = SkipWhiteSpace(text); *word != '\0'; word = SkipWhiteSpace(SkipWord(word))) {
+        if (!IsDirective(word, "GOTO")) continue;
+        const char *target = SkipWhiteSpace(word + 4);
+        ReadLabel(target + (*target == ':' ? 1 : 0), label);
+        return;
+    }
+}
+
+
+// The labels of the exported AUTOEXEC.BAT seen so far, with the lines that
+// define them.
+struct LabelSet {
+    char labels[MostMenuItems + 1][LabelLength + 1];  // the export's own
+    int own;
+    const SelectedLine **seen;  // the lines of the file's labels, in order
+    int count;
+};
+
+// Refuses a label of the lines that is one of the export's own or stands
+// for the second time; the lines from first on, count of them.
+bool CheckLabels(LabelSet *set, const Node *first, int count) {
+    for (const Node *node = first; count-- > 0; node = node->succ) {
+        auto *line = static_cast<const SelectedLine *>(node);
+        char label[LabelLength + 1];
+        LabelOf(line->name, label);
+        if (label[0] == '\0') continue;
+        for (int i = 0; i < set->own; ++i)
+            if (std::strcmp(set->labels[i], label) == 0)
+                return Refuse(line, "label ':%s' is one of the export's own labels", label);
+        for (int i = 0; i < set->count; ++i) {
+            char earlier[LabelLength + 1];
+            LabelOf(set->seen[i]->name, earlier);
+            if (std::strcmp(earlier, label) == 0)
+                return Refuse(line, "label ':%s' would stand twice in the exported %s", label, AutoexecBat);
+        }
+        set->seen[set->count++] = line;
+    }
+    return true;
+}
+
+// Whether a line of the list defines the label.
+bool HasLabel(const List *lines, const char *label) {
+    for (const SelectedLine *line : ListRecords<SelectedLine>(lines)) {
+        char own[LabelLength + 1];
+        LabelOf(line->name, own);
+        if (std::strcmp(own, label) == 0) return true;
+    }
+    return false;
+}
+
+// Refuses a GOTO of a configuration's lines that would leave them: to a
+// label that a variable names, to one of the export's own labels, or to a
+// label that only another configuration's lines define.
+bool CheckGotos(const Export *run, const LabelSet *set) {
+    for (int i = 0; i < run->count; ++i) {
+        for (const SelectedLine *line : ListRecords<SelectedLine>(&run->choices[i].autoexec)) {
+            char target[LabelLength + 1];
+            GotoTargetOf(line->name, target);
+            if (std::strchr(target, '%') != nullptr)
+                return Refuse(line, "a GOTO to the label a variable names cannot be exported");
+            if (target[0] == '\0' || HasLabel(&run->choices[i].autoexec, target)) continue;
+            for (int k = 0; k < set->own; ++k)
+                if (std::strcmp(set->labels[k], target) == 0)
+                    return Refuse(line, "GOTO %s would go to one of the export's own labels", target);
+            for (int k = 0; k < set->count; ++k) {
+                char label[LabelLength + 1];
+                LabelOf(set->seen[k]->name, label);
+                if (std::strcmp(label, target) == 0)
+                    return Refuse(line, "GOTO %s would go to another configuration's label", target);
+            }
+        }
+    }
+    return true;
+}
+
+// Checks every line that would make an exported file mean something else.
+
+bool CheckChoices(const Export *run) {
+    for (int i = 0; i < run->count; ++i)
+        for (const SelectedLine *line : ListRecords<SelectedLine>(&run->choices[i].config))
+            if (!CheckConfigLine(run, line)) return false;
+    int lines = 0;
+    for (int i = 0; i < run->count; ++i) lines += ListLength(&run->choices[i].autoexec);
+    LabelSet set = {};
+    set.seen = static_cast<const SelectedLine **>(std::calloc(lines + 1, sizeof(SelectedLine *)));
+    if (set.seen == nullptr) {
+        Complain("out of memory");
+        return false;
+    }
+    std::snprintf(set.labels[set.own++], LabelLength + 1, "%s", EndLabel);
+    for (int i = 0; i < run->count; ++i) std::snprintf(set.labels[set.own++], LabelLength + 1, "%s", run->choices[i].block);
+    const List *first = &run->choices[0].autoexec;
+    int leading = run->sharedAutoexec[0], trailing = run->sharedAutoexec[1];
+    bool fine = CheckLabels(&set, first->head, leading);
+    for (int i = 0; i < run->count && fine; ++i) {
+        const List *own = &run->choices[i].autoexec;
+        fine = CheckLabels(&set, NodeAt(own, leading), ListLength(own) - leading - trailing);
+    }
+    fine = fine && CheckLabels(&set, NodeAt(first, ListLength(first) - trailing), trailing);
+    fine = fine && CheckGotos(run, &set);
+    std::free(set.seen);
+    return fine;
+}
+
+// Adds a line of the export's own to the file being made.
+[[gnu::format(printf, 2, 3)]] void Put(Export *run, const char *format, ...) {
+    char text[1024];
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    Node *line = NodeCreate(sizeof(Node), text);
+    if (line == nullptr) {
+        run->failed = true;
+        return;
+    }
+    ListAddTail(&run->output, line);
+}
+
+// Adds lines of a configuration, count of them from first on, with the
+// prefix before each.
+void PutLines(Export *run, const Node *first, int count, const char *prefix = "") {
+    for (const Node *line = first; count-- > 0; line = line->succ) {
+        Node *copy = NodeCreate(sizeof(Node), nullptr);
+        if (copy == nullptr || !NodeJoinName(copy, prefix, line->name, "")) {
+            NodeFree(copy);
+            run->failed = true;
+            return;
+        }
+        ListAddTail(&run->output, copy);
+    }
+}
+
+// Adds the part of each choice's member list between the shared lines at
+// its start and at its end.
+void PutOwnLines(Export *run, const Choice &choice, List Choice::*member, const int shared[2]) {
+    const List *lines = &(choice.*member);
+    PutLines(run, NodeAt(lines, shared[0]), ListLength(lines) - shared[0] - shared[1]);
+}
+
+void PutLeading(Export *run, List Choice::*member, const int shared[2]) {
+    PutLines(run, (run->choices[0].*member).head, shared[0]);
+}
+
+void PutTrailing(Export *run, List Choice::*member, const int shared[2]) {
+    const List *lines = &(run->choices[0].*member);
+    PutLines(run, NodeAt(lines, ListLength(lines) - shared[1]), shared[1]);
+}
+
+// The MENUDEFAULT line of the -D option, if any.
+void PutDefault(Export *run, const BootmixRequest *request, int choice) {
+    if (choice < 0) return;
+    const char digit[] = {run->choices[choice].digit, '\0'};
+    const char *name = run->kind == &Msdos6 ? run->choices[choice].block : digit;
+    if (request->countdown < 0)
+        Put(run, "MENUDEFAULT=%s", name);
+    else
+        Put(run, "MENUDEFAULT=%s,%d", name, request->countdown);
+}
+
+void MakeMsdos6Config(Export *run, const BootmixRequest *request, int choice) {
+    Put(run, "[MENU]");
+    for (int i = 0; i < run->count; ++i) Put(run, "MENUITEM=%s,%s", run->choices[i].block, run->choices[i].record->name);
+    PutDefault(run, request, choice);
+    if (run->sharedConfig[0] > 0) Put(run, "[COMMON]");
+    PutLeading(run, &Choice::config, run->sharedConfig);
+    for (int i = 0; i < run->count; ++i) {
+        Put(run, "[%s]", run->choices[i].block);
+        PutOwnLines(run, run->choices[i], &Choice::config, run->sharedConfig);
+    }
+    if (run->sharedConfig[1] > 0) Put(run, "[COMMON]");
+    PutTrailing(run, &Choice::config, run->sharedConfig);
+}
+
+// Every CONFIG.SYS line once, in file order, after the digits of the
+// choices it belongs to: none when it belongs to all, left out when it
+// belongs to none.
+void MakeFreedosConfig(Export *run, const BootmixRequest *request, int choice) {
+    char digits[MostMenuItems + 1] = {};
+    for (int i = 0; i < run->count; ++i) {
+        Put(run, "MENU %c - %s", run->choices[i].digit, run->choices[i].record->name);
+        digits[i] = run->choices[i].digit;
+    }
+    PutDefault(run, request, choice);
+    // The kernel offers only the digits that some line names.
+    Put(run, "%s?REM", digits);
+    for (const FileType *section : ListRecords<FileType>(Document.SectionList)) {
+        if (!IsStartupSection(section, ConfigSys)) continue;
+        for (const ConfigType *entry : ListRecords<ConfigType>(&section->entries)) {
+            char prefix[MostMenuItems + 2] = {};
+            int n = 0;
+            for (int i = 0; i < run->count; ++i)
+                if (TakesPart(entry, run->choices[i].record->token, nullptr)) prefix[n++] = run->choices[i].digit;
+            if (n == 0) continue;
+            if (n == run->count) n = 0;
+            prefix[n] = n > 0 ? '?' : '\0';
+            SelectedLine *line = SelectLine(entry);
+            if (line == nullptr) {
+                run->failed = true;
+                return;
+            }
+            PutLines(run, line, 1, prefix);
+            NodeFree(line);
+        }
+    }
+}
+
+void MakeAutoexec(Export *run) {
+    PutLeading(run, &Choice::autoexec, run->sharedAutoexec);
+    if (run->kind == &Msdos6) {
+        Put(run, "GOTO %%CONFIG%%");
+    } else {
+        for (int i = 0; i < run->count; ++i) Put(run, "IF \"%%CONFIG%%\"==\"%c\" GOTO %s", run->choices[i].digit, run->choices[i].block);
+        Put(run, "GOTO %s", EndLabel);
+    }
+    for (int i = 0; i < run->count; ++i) {
+        Put(run, ":%s", run->choices[i].block);
+        PutOwnLines(run, run->choices[i], &Choice::autoexec, run->sharedAutoexec);
+        Put(run, "GOTO %s", EndLabel);
+    }
+    Put(run, ":%s", EndLabel);
+    PutTrailing(run, &Choice::autoexec, run->sharedAutoexec);
+}
+
+// Where two lists of lines differ: of the two lines at the first place
+// where they differ, the one earlier in the file (or the one line there
+// when a list ends first); null when they are equal.
+const SelectedLine *FirstDifference(const List *one, const List *other) {
+    const Node *a = one->head, *b = other->head;
+    while (a->succ != nullptr && b->succ != nullptr && std::strcmp(a->name, b->name) == 0) {
+        a = a->succ;
+        b = b->succ;
+    }
+    auto *x = static_cast<const SelectedLine *>(a), *y = static_cast<const SelectedLine *>(b);
+    if (a->succ == nullptr) return b->succ == nullptr ? nullptr : y;
+    if (b->succ == nullptr) return x;
+    return x->entry->lineNumber <= y->entry->lineNumber ? x : y;
+}
+
+// The lines of a section that is neither CONFIG.SYS nor AUTOEXEC.BAT,
+// which must be the same for every configuration; null after saying where
+// they differ.
+List *PlainSectionLines(const Export *run, const FileType *section) {
+    List *lines = SectionLines(section, run->choices[0].record->token, nullptr);
+    for (int i = 1; i < run->count && lines != nullptr; ++i) {
+        List *other = SectionLines(section, run->choices[i].record->token, nullptr);
+        if (other == nullptr) {
+            lines = ListFree(lines);
+            break;
+        }
+        // The line named may be one of the other list's.
+        const SelectedLine *difference = FirstDifference(lines, other);
+        if (difference != nullptr) Refuse(difference, "section '%s' differs between configurations", section->name);
+        ListFree(other);
+        if (difference != nullptr) {
+            ListFree(lines);
+            return nullptr;
+        }
+    }
+    if (lines == nullptr) Complain("out of memory");
+    return lines;
+}
+
+// Plans the file being made, or says that memory ran out.
+bool PlanOutput(Export *run, const char *dosName) {
+    if (!run->failed) return AddToDrive(dosName, &run->output, nullptr);
+    Complain("out of memory");
+    return false;
+}
+
+// The export of the run.
+Export Run;
+
+}  // namespace
+
+int ExportConfigurations(const BootmixRequest *request) {
+    Export &run = Run;
+
+    run.kind = std::strcmp(request->operands[0], Msdos6.name) == 0 ? &Msdos6 : &Freedos;
+    if (!LoadConfigForReading(request->configFile, nullptr)) return ExitFailure;
+    int choice = -1;
+    if (request->defaultChoice != nullptr) {
+        const ConfigType *record = FindConfiguration(request->defaultChoice);
+        if (record == nullptr) return ExitFailure;
+        for (const ConfigType *entry : ListRecords<ConfigType>(Document.MenuList)) {
+            ++choice;
+            if (entry == record) break;
+        }
+    }
+    if (!CollectChoices(&run) || !CheckChoices(&run)) return ExitFailure;
+    if (!OpenDrive(request->operands[1])) return ExitFailure;
+    for (const FileType *section : ListRecords<FileType>(Document.SectionList)) {
+        if (IsStartupSection(section, ConfigSys) || IsStartupSection(section, AutoexecBat)) continue;
+        List *lines = PlainSectionLines(&run, section);
+        if (lines == nullptr) return ExitFailure;
+        bool added = AddToDrive(section->name, lines, section->name);
+        ListFree(lines);
+        if (!added) return ExitFailure;
+    }
+    ListInit(&run.output);
+    if (run.kind == &Msdos6)
+        MakeMsdos6Config(&run, request, choice);
+    else
+        MakeFreedosConfig(&run, request, choice);
+    if (!PlanOutput(&run, run.kind->configFile)) return ExitFailure;
+    MakeAutoexec(&run);
+    if (!PlanOutput(&run, AutoexecBat)) return ExitFailure;
+    return SaveDrive(request->verbose) ? ExitSuccess : ExitFailure;
+}

@@ -1,0 +1,22 @@
+// export msdos6|freedos <directory>: the configurations as the boot menu
+// of stock DOS, so that a menu choice at boot runs exactly the chosen
+// configuration's CONFIG.SYS and AUTOEXEC.BAT lines, in order.
+//
+// MS-DOS 6 reads a [MENU] block of MENUITEM= lines and runs the [COMMON]
+// blocks and the chosen block of CONFIG.SYS, and AUTOEXEC.BAT finds the
+// choice in %CONFIG%, the block's name. FreeDOS runs the lines of
+// FDCONFIG.SYS whose digit prefix ("12?") holds the chosen digit, and every
+// line without one; %CONFIG% is the digit. In both AUTOEXEC.BAT jumps to a
+// label of the configuration's own lines; only the first 8 characters of
+// a label count.
+#pragma once
+
+#include "boot-tool/commandline.h"
+
+// A boot menu holds at most this many configurations.
+constexpr int MostMenuItems = 9;
+
+// The longest countdown of a menu, in seconds.
+constexpr int LongestCountdown = 90;
+
+int ExportConfigurations(const BootmixRequest *request);

@@ -1,0 +1,1576 @@
+// End-to-end runs of "Bootmix export": the configurations of the file as
+// the boot menu of MS-DOS 6 (CONFIG.SYS) or of FreeDOS (FDCONFIG.SYS), with
+// an AUTOEXEC.BAT that jumps to the lines of the configuration chosen.
+//
+// Cases of hand-written files compare every file of the scratch directory
+// afterwards byte for byte, and refusals and usage errors must leave it as
+// it was. Files made at random, and real start-up files added with Enmix,
+// are exported and booted in models of both menus and of COMMAND.COM
+// (harness/dosboot.h): for every configuration, its menu choice must run
+// exactly its own CONFIG.SYS and AUTOEXEC.BAT lines, in order, as
+// "Bootmix show" gives them. The exported AUTOEXEC.BAT also runs in DOSBox.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "harness/dosboot.h"
+#include "harness/harness.h"
+#include "harness/scenario.h"
+
+namespace {
+
+using dosboot::Lines;
+using harness::Case;
+using harness::CaseName;
+using harness::Dos;
+using harness::Files;
+
+struct BootmixExport : testing::TestWithParam<Case> {};
+
+TEST_P(BootmixExport, Case) { harness::RunCase(BOOTMIX, GetParam()); }
+
+// What a usage error prints on standard error.
+std::string Usage(const std::string &wrong) { return "Bootmix: " + wrong + "\nTry 'Bootmix --help'.\n"; }
+
+// Four configurations: tokens that are a block name (D, w, NET) and one
+// that is too long for one; CONFIG.SYS and AUTOEXEC.BAT lines that all
+// have at the start and at the end, a label of a configuration's own, a
+// name with a comma, and a plain section that is the same for all.
+//   D          IDs D                W          IDs W
+//   NET        IDs N E T            LONGTOKEN  IDs L O N G T K E
+const std::string kMenu = Dos(
+    "[menu]\n"
+    "\tD\tPlain DOS\n"
+    "\tw\tWindows 3.1\n"
+    "\tNET\tNetwork, sound\n"
+    "\tLONGTOKEN\tLong token\n"
+    "[file=C:\\CONFIG.SYS]\n"
+    "\tDWNL\tDEVICE=C:\\DOS\\HIMEM.SYS\n"
+    "\t-Q\tDOS=HIGH\n"
+    "\tW\tDEVICE=C:\\DOS\\EMM386.EXE NOEMS\n"
+    "\tN&-L\tDEVICE=C:\\NET\\NET.SYS\n"
+    "\tL\t   BUFFERS=20  \n"
+    "\tD|W\tFILES=30\n"
+    "\tE&-O\tFILES=40\n"
+    "\tDWNL\tLASTDRIVE=Z\n"
+    "[file=C:\\AUTOEXEC.BAT]\n"
+    "\t-Q\t@ECHO OFF\n"
+    "\t-Q\tPROMPT $P$G\n"
+    "\tW\tWIN\n"
+    "\tT&-G\tC:\\NET\\NET START\n"
+    "\tD\tECHO Plain\n"
+    "\tG\t:LONGLABEL\n"
+    "\t-Q\tPATH C:\\DOS\n"
+    "[file=C:\\WINDOWS\\SYSTEM.INI]\n"
+    "\t-Q\t[boot]\n"
+    "\tDWNL\tshell=progman.exe\n");
+
+const std::string kSystemIni = Dos("[boot]\nshell=progman.exe\n");
+
+// The MS-DOS 6 menu of kMenu, with the MENUDEFAULT line given (or none).
+std::string Msdos6Config(const std::string &menuDefault) {
+    return Dos("[MENU]\n"
+               "MENUITEM=D,Plain DOS\n"
+               "MENUITEM=W,Windows 3.1\n"
+               "MENUITEM=NET,Network, sound\n"
+               "MENUITEM=CFG4,Long token\n" +
+               menuDefault +
+               "[COMMON]\n"
+               "DEVICE=C:\\DOS\\HIMEM.SYS\n"
+               "DOS=HIGH\n"
+               "[D]\n"
+               "FILES=30\n"
+               "[W]\n"
+               "DEVICE=C:\\DOS\\EMM386.EXE NOEMS\n"
+               "FILES=30\n"
+               "[NET]\n"
+               "DEVICE=C:\\NET\\NET.SYS\n"
+               "FILES=40\n"
+               "[CFG4]\n"
+               "   BUFFERS=20  \n"
+               "[COMMON]\n"
+               "LASTDRIVE=Z\n");
+}
+
+const std::string kMsdos6Autoexec = Dos(
+    "@ECHO OFF\n"
+    "PROMPT $P$G\n"
+    "GOTO %CONFIG%\n"
+    ":D\n"
+    "ECHO Plain\n"
+    "GOTO BMXEND\n"
+    ":W\n"
+    "WIN\n"
+    "GOTO BMXEND\n"
+    ":NET\n"
+    "C:\\NET\\NET START\n"
+    "GOTO BMXEND\n"
+    ":CFG4\n"
+    ":LONGLABEL\n"
+    "GOTO BMXEND\n"
+    ":BMXEND\n"
+    "PATH C:\\DOS\n");
+
+// The FreeDOS menu of kMenu, with the MENUDEFAULT line given (or none).
+std::string FreedosConfig(const std::string &menuDefault) {
+    return Dos("MENU 1 - Plain DOS\n"
+               "MENU 2 - Windows 3.1\n"
+               "MENU 3 - Network, sound\n"
+               "MENU 4 - Long token\n" +
+               menuDefault +
+               "1234?REM\n"
+               "DEVICE=C:\\DOS\\HIMEM.SYS\n"
+               "DOS=HIGH\n"
+               "2?DEVICE=C:\\DOS\\EMM386.EXE NOEMS\n"
+               "3?DEVICE=C:\\NET\\NET.SYS\n"
+               "4?   BUFFERS=20  \n"
+               "12?FILES=30\n"
+               "3?FILES=40\n"
+               "LASTDRIVE=Z\n");
+}
+
+const std::string kFreedosAutoexec = Dos(
+    "@ECHO OFF\n"
+    "PROMPT $P$G\n"
+    "IF \"%CONFIG%\"==\"1\" GOTO BMX1\n"
+    "IF \"%CONFIG%\"==\"2\" GOTO BMX2\n"
+    "IF \"%CONFIG%\"==\"3\" GOTO BMX3\n"
+    "IF \"%CONFIG%\"==\"4\" GOTO BMX4\n"
+    "GOTO BMXEND\n"
+    ":BMX1\n"
+    "ECHO Plain\n"
+    "GOTO BMXEND\n"
+    ":BMX2\n"
+    "WIN\n"
+    "GOTO BMXEND\n"
+    ":BMX3\n"
+    "C:\\NET\\NET START\n"
+    "GOTO BMXEND\n"
+    ":BMX4\n"
+    ":LONGLABEL\n"
+    "GOTO BMXEND\n"
+    ":BMXEND\n"
+    "PATH C:\\DOS\n");
+
+// The files of the scratch directory after an export of kMenu into drive.
+Files Msdos6Files(const std::string &menuDefault) {
+    return {{"bootmix.cfg", kMenu},
+            {"drive/CONFIG.SYS", Msdos6Config(menuDefault)},
+            {"drive/AUTOEXEC.BAT", kMsdos6Autoexec},
+            {"drive/WINDOWS/SYSTEM.INI", kSystemIni}};
+}
+
+Files FreedosFiles(const std::string &menuDefault) {
+    return {{"bootmix.cfg", kMenu},
+            {"drive/FDCONFIG.SYS", FreedosConfig(menuDefault)},
+            {"drive/AUTOEXEC.BAT", kFreedosAutoexec},
+            {"drive/WINDOWS/SYSTEM.INI", kSystemIni}};
+}
+
+// The layout of both menus, the default choice and its countdown, and the
+// files of the directory: new ones, ones there in another case, and others.
+std::vector<Case> MenuCases() {
+    const Files cfg = {{"bootmix.cfg", kMenu}, {"drive/", ""}};
+    return {
+        {.name = "Msdos6", .before = cfg, .args = {"export", "msdos6", "drive"}, .after = Msdos6Files("")},
+        {.name = "Msdos6DefaultByName",
+         .before = cfg,
+         .args = {"-D", "windows 3.1", "export", "msdos6", "drive"},
+         .after = Msdos6Files("MENUDEFAULT=W\n")},
+        {.name = "Msdos6DefaultOfALongTokenWithACountdown",
+         .before = cfg,
+         .args = {"-DLong token,30", "export", "msdos6", "drive"},
+         .after = Msdos6Files("MENUDEFAULT=CFG4,30\n")},
+        {.name = "Msdos6DefaultByTokenWithoutWaiting",
+         .before = cfg,
+         .args = {"export", "-Dd,0", "msdos6", "drive"},
+         .after = Msdos6Files("MENUDEFAULT=D,0\n")},
+        // The countdown follows the last comma: a name may hold one.
+        {.name = "Msdos6DefaultOfANameWithACommaAndTheLongestCountdown",
+         .before = cfg,
+         .args = {"export", "msdos6", "drive", "-DNetwork, sound,90"},
+         .after = Msdos6Files("MENUDEFAULT=NET,90\n")},
+        {.name = "Freedos", .before = cfg, .args = {"export", "freedos", "drive"}, .after = FreedosFiles("")},
+        {.name = "FreedosDefaultByToken",
+         .before = cfg,
+         .args = {"-Dw", "export", "freedos", "drive"},
+         .after = FreedosFiles("MENUDEFAULT=2\n")},
+        {.name = "FreedosDefaultByNameWithACountdown",
+         .before = cfg,
+         .args = {"-D", " LONG TOKEN ,09", "export", "freedos", "drive"},
+         .after = FreedosFiles("MENUDEFAULT=4,9\n")},
+        {.name = "VerbosePrintsEveryPathAfterTheOperands",
+         .before = cfg,
+         .args = {"export", "freedos", "drive/", "-v", "-DNetwork, sound,5"},
+         .output = "drive/WINDOWS/SYSTEM.INI\ndrive/FDCONFIG.SYS\ndrive/AUTOEXEC.BAT\n",
+         .after = FreedosFiles("MENUDEFAULT=3,5\n")},
+        {.name = "ConfigurationFileByOption",
+         .before = {{"menus.cfg", kMenu}, {"out/", ""}},
+         .args = {"-C{dir}/menus.cfg", "-v", "export", "msdos6", "{dir}/out"},
+         .output = "{dir}/out/WINDOWS/SYSTEM.INI\n{dir}/out/CONFIG.SYS\n{dir}/out/AUTOEXEC.BAT\n",
+         .after = Files{{"menus.cfg", kMenu},
+                        {"out/CONFIG.SYS", Msdos6Config("")},
+                        {"out/AUTOEXEC.BAT", kMsdos6Autoexec},
+                        {"out/WINDOWS/SYSTEM.INI", kSystemIni}}},
+        // As write does: a file there in another case is the same file and
+        // keeps its name; other files stay.
+        {.name = "FilesThereAreReplacedUnderTheirOwnNames",
+         .before = {{"bootmix.cfg", kMenu},
+                    {"drive/config.sys", "old"},
+                    {"drive/AutoExec.Bat", Dos("ECHO stale\n")},
+                    {"drive/Windows/System.ini", "old"},
+                    {"drive/COMMAND.COM", "MZ"}},
+         .args = {"export", "msdos6", "drive", "-v"},
+         .output = "drive/Windows/System.ini\ndrive/config.sys\ndrive/AutoExec.Bat\n",
+         .after = Files{{"bootmix.cfg", kMenu},
+                        {"drive/config.sys", Msdos6Config("")},
+                        {"drive/AutoExec.Bat", kMsdos6Autoexec},
+                        {"drive/Windows/System.ini", kSystemIni},
+                        {"drive/COMMAND.COM", "MZ"}}},
+        // FreeDOS reads FDCONFIG.SYS: a CONFIG.SYS there is left alone.
+        {.name = "FreedosLeavesAConfigSysAlone",
+         .before = {{"bootmix.cfg", kMenu}, {"drive/CONFIG.SYS", Dos("FILES=99\n")}},
+         .args = {"export", "freedos", "drive"},
+         .after = [] {
+             Files files = FreedosFiles("");
+             files.push_back({"drive/CONFIG.SYS", Dos("FILES=99\n")});
+             return files;
+         }()},
+    };
+}
+INSTANTIATE_TEST_SUITE_P(Menu, BootmixExport, testing::ValuesIn(MenuCases()), CaseName);
+
+// One configuration: every line is one that all have, so it all stands
+// before the configuration's own (empty) part. A line with a prefix of
+// its own means nothing to MS-DOS, and a label of FreeDOS's names nothing
+// there.
+const std::string kAlone = Dos(
+    "[menu]\n"
+    "\tA\tAlone\n"
+    "[file=CONFIG.SYS]\n"
+    "\tA\tFILES=30\n"
+    "\tA\t12?DEVICE=X.SYS\n"
+    "[file=AUTOEXEC.BAT]\n"
+    "\tA\tPATH C:\\DOS\n"
+    "\tA\t:BMX2\n");
+
+// Two configurations with no line in common, a section without a line
+// for Beta and no AUTOEXEC.BAT section at all.
+const std::string kApart = Dos(
+    "[menu]\n"
+    "\tA\tAlpha\n"
+    "\tB\tBeta\n"
+    "[file=C:\\CONFIG.SYS]\n"
+    "\tA\tFILES=30\n"
+    "\tA\tDOS=HIGH\n"
+    "[file=C:\\NET\\PROTOCOL.INI]\n"
+    "\tB&A\tnever\n");
+
+// Nine configurations, the most a menu holds, with tokens that are no
+// block name: too long, MENU and COMMON in any case, one token twice, CFG
+// and the number of another place, BMXEND; and tokens that are: eight
+// digits, CFG and the number of its own place.
+const std::vector<std::pair<std::string, std::string>> kNine = {
+    {"A", "A"},         {"12345678", "12345678"}, {"ABCDEFGHI", "CFG3"}, {"menu", "CFG4"},   {"Common", "CFG5"},
+    {"X", "CFG6"},      {"x", "CFG7"},            {"CFG3", "CFG8"},      {"BMXEND", "CFG9"},
+};
+
+std::string NineFile() {
+    std::string file = "[menu]\n";
+    for (std::size_t i = 0; i < kNine.size(); ++i)
+        file += "\t" + kNine[i].first + "\tSetup " + std::to_string(i + 1) + "\n";
+    return Dos(file + "[file=AUTOEXEC.BAT]\n\tA|-A\tECHO every\n");
+}
+
+std::string NineMsdos6Config() {
+    std::string file = "[MENU]\n";
+    for (std::size_t i = 0; i < kNine.size(); ++i)
+        file += "MENUITEM=" + kNine[i].second + ",Setup " + std::to_string(i + 1) + "\n";
+    for (const auto &[token, block] : kNine) file += "[" + block + "]\n";
+    return Dos(file);
+}
+
+std::string NineMsdos6Autoexec() {
+    std::string file = "ECHO every\nGOTO %CONFIG%\n";
+    for (const auto &[token, block] : kNine) file += ":" + block + "\nGOTO BMXEND\n";
+    return Dos(file + ":BMXEND\n");
+}
+
+std::vector<Case> ShapeCases() {
+    return {
+        {.name = "OneConfigurationMsdos6",
+         .before = {{"bootmix.cfg", kAlone}, {"d/", ""}},
+         .args = {"export", "msdos6", "d"},
+         .after = Files{{"bootmix.cfg", kAlone},
+                        {"d/CONFIG.SYS", Dos("[MENU]\nMENUITEM=A,Alone\n[COMMON]\nFILES=30\n12?DEVICE=X.SYS\n[A]\n")},
+                        {"d/AUTOEXEC.BAT", Dos("PATH C:\\DOS\n:BMX2\nGOTO %CONFIG%\n:A\nGOTO BMXEND\n:BMXEND\n")}}},
+        {.name = "OneConfigurationFreedos",
+         .before = {{"bootmix.cfg", Dos("[menu]\n\tA\tAlone\n[file=CONFIG.SYS]\n\tA\tFILES=30\n[file=AUTOEXEC.BAT]\n"
+                                        "\tA\tPATH C:\\DOS\n\tA\t:A\n")},
+                    {"d/", ""}},
+         .args = {"export", "freedos", "d", "-DAlone,1"},
+         .after =
+             Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlone\n[file=CONFIG.SYS]\n\tA\tFILES=30\n[file=AUTOEXEC.BAT]\n"
+                                       "\tA\tPATH C:\\DOS\n\tA\t:A\n")},
+                   {"d/FDCONFIG.SYS", Dos("MENU 1 - Alone\nMENUDEFAULT=1,1\n1?REM\nFILES=30\n")},
+                   {"d/AUTOEXEC.BAT", Dos("PATH C:\\DOS\n:A\nIF \"%CONFIG%\"==\"1\" GOTO BMX1\nGOTO BMXEND\n"
+                                          ":BMX1\nGOTO BMXEND\n:BMXEND\n")}}},
+        // Nothing in common: no [COMMON] block. A section without lines is
+        // an empty file, as write makes it.
+        {.name = "NothingInCommonMsdos6",
+         .before = {{"bootmix.cfg", kApart}, {"d/", ""}},
+         .args = {"export", "msdos6", "d"},
+         .after =
+             Files{{"bootmix.cfg", kApart},
+                   {"d/CONFIG.SYS", Dos("[MENU]\nMENUITEM=A,Alpha\nMENUITEM=B,Beta\n[A]\nFILES=30\nDOS=HIGH\n[B]\n")},
+                   {"d/AUTOEXEC.BAT", Dos("GOTO %CONFIG%\n:A\nGOTO BMXEND\n:B\nGOTO BMXEND\n:BMXEND\n")},
+                   {"d/NET/PROTOCOL.INI", ""}}},
+        {.name = "NothingInCommonFreedos",
+         .before = {{"bootmix.cfg", kApart}, {"d/", ""}},
+         .args = {"export", "freedos", "d"},
+         .after = Files{{"bootmix.cfg", kApart},
+                        {"d/FDCONFIG.SYS", Dos("MENU 1 - Alpha\nMENU 2 - Beta\n12?REM\n1?FILES=30\n1?DOS=HIGH\n")},
+                        {"d/AUTOEXEC.BAT", Dos("IF \"%CONFIG%\"==\"1\" GOTO BMX1\nIF \"%CONFIG%\"==\"2\" GOTO BMX2\n"
+                                               "GOTO BMXEND\n:BMX1\nGOTO BMXEND\n:BMX2\nGOTO BMXEND\n:BMXEND\n")},
+                        {"d/NET/PROTOCOL.INI", ""}}},
+        {.name = "NineConfigurationsAndTheirBlockNames",
+         .before = {{"bootmix.cfg", NineFile()}, {"d/", ""}},
+         .args = {"export", "msdos6", "d", "-DSetup 9"},
+         .after = Files{{"bootmix.cfg", NineFile()},
+                        {"d/CONFIG.SYS", harness::Replaced(NineMsdos6Config(), "[A]", "MENUDEFAULT=CFG9\r\n[A]")},
+                        {"d/AUTOEXEC.BAT", NineMsdos6Autoexec()}}},
+        {.name = "NineConfigurationsFreedos",
+         .before = {{"bootmix.cfg", NineFile()}, {"d/", ""}},
+         .args = {"export", "freedos", "d"},
+         .after = Files{{"bootmix.cfg", NineFile()},
+                        {"d/FDCONFIG.SYS",
+                         [] {
+                             std::string file;
+                             for (int i = 1; i <= 9; ++i)
+                                 file += "MENU " + std::to_string(i) + " - Setup " + std::to_string(i) + "\n";
+                             return Dos(file + "123456789?REM\n");
+                         }()},
+                        {"d/AUTOEXEC.BAT",
+                         [] {
+                             std::string file = "ECHO every\n";
+                             for (int i = 1; i <= 9; ++i)
+                                 file += "IF \"%CONFIG%\"==\"" + std::to_string(i) + "\" GOTO BMX" + std::to_string(i) +
+                                         "\n";
+                             file += "GOTO BMXEND\n";
+                             for (int i = 1; i <= 9; ++i) file += ":BMX" + std::to_string(i) + "\nGOTO BMXEND\n";
+                             return Dos(file + ":BMXEND\n");
+                         }()}}},
+        // A reader warning is said and the run goes on: a token that is no
+        // block name gets CFG and its place. CFG and its own place, and
+        // BMX and a digit, are block names.
+        {.name = "ReaderWarningsAndMoreBlockNames",
+         .before = {{"bootmix.cfg", Dos("[menu]\n\tcfg1\tOne\n\tCFG2\tTwo\n\tNET_2\tThree\n\tBMX1\tFour\n")},
+                    {"d/", ""}},
+         .args = {"export", "msdos6", "d"},
+         .errors = "Bootmix: bootmix.cfg:4: Illegal flag character: '_'\n",
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tcfg1\tOne\n\tCFG2\tTwo\n\tNET_2\tThree\n\tBMX1\tFour\n")},
+                        {"d/CONFIG.SYS", Dos("[MENU]\nMENUITEM=CFG1,One\nMENUITEM=CFG2,Two\nMENUITEM=CFG3,Three\n"
+                                             "MENUITEM=BMX1,Four\n[CFG1]\n[CFG2]\n[CFG3]\n[BMX1]\n")},
+                        {"d/AUTOEXEC.BAT", Dos("GOTO %CONFIG%\n:CFG1\nGOTO BMXEND\n:CFG2\nGOTO BMXEND\n:CFG3\n"
+                                               "GOTO BMXEND\n:BMX1\nGOTO BMXEND\n:BMXEND\n")}}},
+    };
+}
+INSTANTIATE_TEST_SUITE_P(Shape, BootmixExport, testing::ValuesIn(ShapeCases()), CaseName);
+
+// A file of three configurations for the refusals, Alpha (A), Beta (B) and
+// Gamma (GHIJKLMN, its block name with msdos6); the lines of its
+// CONFIG.SYS and AUTOEXEC.BAT sections and more sections as given, each
+// line "expression<TAB>text". Its lines are numbered:
+//   1 [menu]   2-4 the configurations   5 [file=CONFIG.SYS]
+//   6 onwards the CONFIG.SYS lines, then [file=AUTOEXEC.BAT] and its lines
+std::string Trio(const std::vector<std::string> &config, const std::vector<std::string> &autoexec,
+                 const std::string &more = "") {
+    std::string file = "[menu]\n\tA\tAlpha\n\tB\tBeta\n\tGHIJKLMN\tGamma\n[file=CONFIG.SYS]\n";
+    for (const std::string &line : config) file += "\t" + line + "\n";
+    file += "[file=AUTOEXEC.BAT]\n";
+    for (const std::string &line : autoexec) file += "\t" + line + "\n";
+    return Dos(file + more);
+}
+
+// The plain CONFIG.SYS and AUTOEXEC.BAT of Trio: 6-7, and 9-12.
+const std::vector<std::string> kTrioConfig = {"ABG\tFILES=30", "A\tDOS=HIGH"};
+const std::vector<std::string> kTrioAutoexec = {"ABG\t@ECHO OFF", "A\tECHO alpha", "B\tECHO beta",
+                                                "ABG\tPATH C:\\DOS"};
+
+std::vector<std::string> With(std::vector<std::string> lines, const std::vector<std::string> &more) {
+    lines.insert(lines.end(), more.begin(), more.end());
+    return lines;
+}
+
+// Every refusal: exit 1, the reason on standard error, and the directory
+// as it was, a stale file in it too. The AUTOEXEC.BAT lines added to
+// Trio's begin at line 13, the CONFIG.SYS lines at line 8.
+std::vector<Case> RefusalCases() {
+    std::vector<Case> cases;
+    auto refuse = [&cases](const std::string &name, const std::string &file, const std::vector<std::string> &args,
+                           const std::string &errors) {
+        cases.push_back({.name = name,
+                         .before = {{"bootmix.cfg", file}, {"drive/AUTOEXEC.BAT", Dos("ECHO stale\n")}},
+                         .args = args,
+                         .errors = errors,
+                         .exitCode = 1});
+    };
+    const std::vector<std::string> msdos6 = {"export", "msdos6", "drive"}, freedos = {"export", "freedos", "drive"};
+    auto both = [&](const std::string &name, const std::string &file, const std::string &reason) {
+        refuse(name + "Msdos6", file, msdos6,
+               "Bootmix: bootmix.cfg:" + harness::Replaced(reason, "{menu}", "CONFIG.SYS") + "\n");
+        refuse(name + "Freedos", file, freedos,
+               "Bootmix: bootmix.cfg:" + harness::Replaced(reason, "{menu}", "FDCONFIG.SYS") + "\n");
+    };
+    auto autoexec = [](const std::vector<std::string> &more) { return Trio(kTrioConfig, With(kTrioAutoexec, more)); };
+    auto config = [](const std::vector<std::string> &more) { return Trio(With(kTrioConfig, more), kTrioAutoexec); };
+
+    // A label of the export's own, in its first 8 characters, in any case.
+    both("LabelOfTheEnd", autoexec({"A\t:BMXEND"}), "13: label ':BMXEND' is one of the export's own labels");
+    both("LabelOfTheEndInLowerCaseAfterBlanks", autoexec({"B\tECHO x", "B\t  :bmxend here"}),
+         "14: label ':BMXEND' is one of the export's own labels");
+    refuse("LabelOfABlockMsdos6", autoexec({"B\t:a"}), msdos6,
+           "Bootmix: bootmix.cfg:13: label ':A' is one of the export's own labels\n");
+    refuse("LabelOfABlockInItsFirst8CharactersMsdos6", autoexec({"A\t:ghijklmnop"}), msdos6,
+           "Bootmix: bootmix.cfg:13: label ':GHIJKLMN' is one of the export's own labels\n");
+    refuse("LabelOfAChoiceFreedos", autoexec({"A\t:Bmx3"}), freedos,
+           "Bootmix: bootmix.cfg:13: label ':BMX3' is one of the export's own labels\n");
+    // A label that would stand twice: in two configurations' own parts, or
+    // in one, or in a part of all and in a part of one; the second is named.
+    both("LabelTwice", autoexec({"A\t:AGAIN", "G\tECHO gamma", "B\t:AGAIN"}),
+         "15: label ':AGAIN' would stand twice in the exported AUTOEXEC.BAT");
+    both("LabelTwiceInItsFirst8Characters", autoexec({"A\t:LONGLABEL1", "B\t:longlabel2"}),
+         "14: label ':LONGLABE' would stand twice in the exported AUTOEXEC.BAT");
+    both("LabelTwiceInOneConfiguration", autoexec({"G\t:X1", "G\tECHO x", "G\t:X1 again"}),
+         "15: label ':X1' would stand twice in the exported AUTOEXEC.BAT");
+    both("LabelOfAllAndOfOne", Trio(kTrioConfig, {"ABG\t:START", "ABG\tECHO all", "B\t:START", "A\tECHO alpha"}),
+         "11: label ':START' would stand twice in the exported AUTOEXEC.BAT");
+    both("LabelOfTheLinesAllHaveAtTheEndAndOfOne",
+         Trio(kTrioConfig, {"A\tECHO alpha", "B\t:DONE", "ABG\t:DONE", "ABG\tPATH C:\\DOS"}),
+         "11: label ':DONE' would stand twice in the exported AUTOEXEC.BAT");
+    // A CONFIG.SYS line that means something to the menu itself.
+    both("BlockHeader", config({"A\t[COMMON]"}), "8: a block header cannot be exported to {menu}");
+    both("BlockHeaderInBlanks", config({"B\tFILES=40", "G\t  [Net]  "}),
+         "9: a block header cannot be exported to {menu}");
+    both("MenuItem", config({"G\tMENUITEM=X,Y"}), "8: a MENU directive cannot be exported to {menu}");
+    both("MenuDefaultInLowerCase", config({"B\tmenudefault=1,5"}), "8: a MENU directive cannot be exported to {menu}");
+    both("MenuLineOfAll", config({"ABG\tMENU Choose"}), "8: a MENU directive cannot be exported to {menu}");
+    refuse("ChoicePrefixFreedos", config({"A\t12?DEVICE=C:\\NET\\NET.SYS"}), freedos,
+           "Bootmix: bootmix.cfg:8: a line with a choice prefix cannot be exported to FDCONFIG.SYS\n");
+    refuse("ChoicePrefixAfterBlanksFreedos", config({"ABG\t   3?REM"}), freedos,
+           "Bootmix: bootmix.cfg:8: a line with a choice prefix cannot be exported to FDCONFIG.SYS\n");
+    // A header with more on its line; the directives that run or show the
+    // lines of other blocks; a "::" comment is no label.
+    both("BlockHeaderWithACommentAfterIt", config({"B\t[NET] ; the network"}),
+         "8: a block header cannot be exported to {menu}");
+    refuse("IncludeMsdos6", config({"B\tinclude=A"}), msdos6,
+           "Bootmix: bootmix.cfg:8: INCLUDE directives cannot be exported to CONFIG.SYS\n");
+    refuse("SubmenuMsdos6", config({"G\tSUBMENU=NET,Network"}), msdos6,
+           "Bootmix: bootmix.cfg:8: SUBMENU directives cannot be exported to CONFIG.SYS\n");
+    // A GOTO that would leave the configuration's own lines: to the
+    // export's labels, to another configuration's label, to a variable's.
+    both("GotoTheEnd", autoexec({"B\tGOTO bmxend"}), "13: GOTO BMXEND would go to one of the export's own labels");
+    both("GotoAfterIf", autoexec({"A\tIF EXIST C:\\X GOTO :BMXEND"}),
+         "13: GOTO BMXEND would go to one of the export's own labels");
+    both("GotoAnotherConfigurationsLabel", autoexec({"A\t:SKIP", "B\tGOTO SKIP"}),
+         "14: GOTO SKIP would go to another configuration's label");
+    both("GotoTheConfigurationVariable", autoexec({"G\tGOTO %CONFIG%"}),
+         "13: a GOTO to the label a variable names cannot be exported");
+    // A label ends at a separator as well as at white space.
+    both("LabelOfTheEndBeforeASeparator", autoexec({"A\t:BMXEND,x"}),
+         "13: label ':BMXEND' is one of the export's own labels");
+
+    // The first line refused of the first configuration in menu order.
+
+    both("FirstOfTheFirstConfiguration", config({"B\tMENUCOLOR=7", "A\t[X]"}),
+         "9: a block header cannot be exported to {menu}");
+
+    // A plain section must be the same for every configuration; the
+    // earlier line of the first difference is named.
+    const std::string sections = "[file=C:\\WINDOWS\\SYSTEM.INI]\n\tABG\t[boot]\n\tA|B\tshell=progman.exe\n";
+    both("PlainSectionDiffers", Trio(kTrioConfig, kTrioAutoexec, Dos(sections)),
+         "15: section 'C:\\WINDOWS\\SYSTEM.INI' differs between configurations");
+    both("PlainSectionOfALineTheFirstLacks",
+         Trio(kTrioConfig, kTrioAutoexec, Dos("[file=NET.CFG]\n\tB\tx\n\tABG\ty\n\tABG\tz\n")),
+         "14: section 'NET.CFG' differs between configurations");
+    both("PlainSectionEndsEarlier",
+         Trio(kTrioConfig, kTrioAutoexec, Dos("[file=NET.CFG]\n\tABG\tx\n\tAB\ty\n")),
+         "15: section 'NET.CFG' differs between configurations");
+    // A plain section that write would put where the export puts its file.
+    refuse("PlainSectionOnTheConfigSys", Trio(kTrioConfig, kTrioAutoexec, Dos("[file=C:/CONFIG.SYS]\n\tABG\tx\n")),
+           msdos6, "Bootmix: section 'C:/CONFIG.SYS' is written to the same file as the export's 'CONFIG.SYS'\n");
+    refuse("PlainSectionOnTheFdconfigSys",
+           Trio(kTrioConfig, kTrioAutoexec, Dos("[file=c:\\fdconfig.sys]\n\tABG\tx\n")), freedos,
+           "Bootmix: section 'c:\\fdconfig.sys' is written to the same file as the export's 'FDCONFIG.SYS'\n");
+
+    // A configuration's own jumps and "::" comments are exported.
+    cases.push_back({.name = "OwnJumpsAndCommentsAreKept",
+                     .before = {{"bootmix.cfg", autoexec({"A\t:: alpha", "B\t:: beta", "A\tGOTO LATER",
+                                                          "A\tECHO skipped", "A\t:LATER"})},
+                                {"drive/AUTOEXEC.BAT", Dos("ECHO stale\n")}},
+
+                     .args = {"export", "msdos6", "drive"},
+                     .after = Files{{"bootmix.cfg", autoexec({"A\t:: alpha", "B\t:: beta", "A\tGOTO LATER",
+                                                             "A\tECHO skipped", "A\t:LATER"})},
+                                    {"drive/CONFIG.SYS", Dos("[MENU]\nMENUITEM=A,Alpha\nMENUITEM=B,Beta\n"
+                                                             "MENUITEM=GHIJKLMN,Gamma\n[COMMON]\nFILES=30\n[A]\n"
+                                                             "DOS=HIGH\n[B]\n[GHIJKLMN]\n")},
+                                    {"drive/AUTOEXEC.BAT",
+                                     Dos("@ECHO OFF\nGOTO %CONFIG%\n:A\nECHO alpha\nPATH C:\\DOS\n:: alpha\n"
+                                         "GOTO LATER\nECHO skipped\n:LATER\nGOTO BMXEND\n:B\nECHO beta\n"
+                                         "PATH C:\\DOS\n:: beta\nGOTO BMXEND\n:GHIJKLMN\nPATH C:\\DOS\n"
+                                         "GOTO BMXEND\n:BMXEND\n")}}});
+
+
+    // Ten configurations; none.
+
+    std::string ten = "[menu]\n";
+    for (int i = 0; i < 10; ++i)
+        ten += "\t" + std::string(1, static_cast<char>('A' + i)) + "\tSetup " + std::to_string(i) + "\n";
+    ten = Dos(ten + "[file=CONFIG.SYS]\n\tA\tFILES=30\n");
+    refuse("TenConfigurationsMsdos6", ten, msdos6, "Bootmix: MS-DOS menus hold at most 9 items\n");
+    refuse("TenConfigurationsFreedos", ten, freedos, "Bootmix: FreeDOS menus hold at most 9 items\n");
+    refuse("NoConfigurationMsdos6", Dos("[file=CONFIG.SYS]\n\tA\tFILES=30\n"), msdos6,
+           "Bootmix: 'bootmix.cfg' has no configuration to export\n");
+    refuse("NoConfigurationFreedos", Dos("; nothing yet\n"), freedos,
+           "Bootmix: 'bootmix.cfg' has no configuration to export\n");
+
+    // The default choice must be a configuration, as show takes it: a name,
+    // or a token of one character.
+    const std::string trio = autoexec({});
+    refuse("DefaultOfNoConfiguration", trio, {"-DZeta,5", "export", "msdos6", "drive"},
+           "Bootmix: no configuration named 'Zeta'\n");
+    refuse("DefaultByATokenOfSeveralCharacters", trio, {"-DGHIJKLMN", "export", "freedos", "drive"},
+           "Bootmix: no configuration named 'GHIJKLMN'\n");
+    refuse("DefaultOfBlanks", trio, {"-D  ", "export", "freedos", "drive"}, "Bootmix: no configuration named ''\n");
+    refuse("DefaultBeforeTheLastComma", trio, {"-DAlpha,5,7", "export", "freedos", "drive"},
+           "Bootmix: no configuration named 'Alpha,5'\n");
+    refuse("NoDirectory", trio, {"export", "msdos6", "nowhere"},
+           "Bootmix: can't use directory 'nowhere': No such file or directory\n");
+    refuse("DirectoryIsAFile", trio, {"export", "freedos", "bootmix.cfg"},
+           "Bootmix: 'bootmix.cfg' is not a directory\n");
+    return cases;
+}
+INSTANTIATE_TEST_SUITE_P(Refusal, BootmixExport, testing::ValuesIn(RefusalCases()), CaseName);
+
+// A file that one menu refuses is fine for the other: a label of a block
+// name means nothing to FreeDOS, a label BMX<digit> and a line with a
+// choice prefix nothing to MS-DOS 6.
+TEST(BootmixExportDialects, WhatOneMenuRefusesTheOtherTakes) {
+    struct Accepted {
+        std::string what, file, dialect;
+    };
+    const Accepted accepted[] = {
+        {"label of a block", Trio(kTrioConfig, With(kTrioAutoexec, {"B\t:A", "G\t:GHIJKLMNOP"})), "freedos"},
+        {"label of a choice", Trio(kTrioConfig, With(kTrioAutoexec, {"A\t:BMX3"})), "msdos6"},
+        {"choice prefix", Trio(With(kTrioConfig, {"A\t12?DEVICE=X.SYS"}), kTrioAutoexec), "msdos6"},
+    };
+    for (const Accepted &file : accepted) {
+        SCOPED_TRACE(file.what);
+        harness::ScratchDir dir;
+        harness::WriteBytes(dir / "bootmix.cfg", file.file);
+        std::filesystem::create_directory(dir / "drive");
+        harness::Outcome outcome = harness::RunIn(dir, BOOTMIX, {"export", file.dialect, "drive"}, "", {});
+        EXPECT_EQ(outcome.errors, "");
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_TRUE(harness::Exists(dir / "drive/AUTOEXEC.BAT"));
+    }
+}
+
+// Usage errors: exit 2, nothing read, nothing written.
+std::vector<Case> UsageCases() {
+    const Files file = {{"bootmix.cfg", Trio(kTrioConfig, kTrioAutoexec)}, {"drive/", ""}};
+    auto usage = [&file](const std::string &name, std::vector<std::string> args, const std::string &wrong) {
+        return Case{.name = name, .before = file, .args = std::move(args), .errors = Usage(wrong), .exitCode = 2};
+    };
+    const std::string badDefault = "'-D' takes a configuration and, after a comma, 0 to 90 seconds";
+    return {
+        usage("NoOperands", {"export"}, "export needs msdos6 or freedos and a directory"),
+        usage("NoDirectory", {"-DAlpha", "export", "msdos6"}, "export needs msdos6 or freedos and a directory"),
+        usage("UnknownMenu", {"export", "dos7", "drive"}, "export takes msdos6 or freedos, not 'dos7'"),
+        usage("MenusAreLowerCase", {"export", "MSDOS6", "drive"}, "export takes msdos6 or freedos, not 'MSDOS6'"),
+        usage("DirectoryFirst", {"export", "drive", "freedos"}, "export takes msdos6 or freedos, not 'drive'"),
+        usage("ExtraOperand", {"export", "freedos", "drive", "more"}, "extra argument 'more'"),
+        usage("TakesNoIds", {"-IN", "export", "msdos6", "drive"}, "export takes no option '-I'"),
+        usage("DefaultWithoutItsValue", {"export", "msdos6", "drive", "-D"}, "option '-D' needs a value"),
+        usage("CountdownTooLong", {"-DAlpha,91", "export", "msdos6", "drive"}, badDefault),
+        usage("CountdownOfThreeDigits", {"-DAlpha,005", "export", "msdos6", "drive"}, badDefault),
+        usage("CountdownNotANumber", {"-DAlpha,x", "export", "freedos", "drive"}, badDefault),
+        usage("CountdownNegative", {"-DAlpha,-1", "export", "freedos", "drive"}, badDefault),
+        usage("CountdownEmpty", {"-DAlpha,", "export", "freedos", "drive"}, badDefault),
+        usage("CountdownWithABlank", {"-DAlpha, 5", "export", "freedos", "drive"}, badDefault),
+        usage("CountdownWithAUnit", {"-DAlpha,5s", "export", "freedos", "drive"}, badDefault),
+        // What follows the last comma must be the countdown.
+        usage("NameWithACommaAlone", {"-DNetwork, sound", "export", "freedos", "drive"}, badDefault),
+        usage("EmptyConfiguration", {"-D", "", "export", "freedos", "drive"}, badDefault),
+        usage("EmptyConfigurationWithACountdown", {"-D,5", "export", "msdos6", "drive"}, badDefault),
+        usage("BadDefaultBeforeAnyVerb", {"-DAlpha,99", "list"}, badDefault),
+        usage("ListTakesNoDefault", {"-DAlpha", "list"}, "list takes no option '-D'"),
+        usage("ShowTakesNoDefault", {"show", "Alpha", "-DAlpha"}, "show takes no option '-D'"),
+        usage("WriteTakesNoDefault", {"-DAlpha,5", "write", "Alpha", "drive"}, "write takes no option '-D'"),
+        usage("CheckTakesNoDefault", {"check", "-D", "Alpha"}, "check takes no option '-D'"),
+    };
+}
+INSTANTIATE_TEST_SUITE_P(Usage, BootmixExport, testing::ValuesIn(UsageCases()), CaseName);
+
+// Nothing is written through a symbolic link, not even the files planned
+// before the one refused.
+TEST(BootmixExportLinks, NothingIsWrittenThroughALink) {
+    for (const std::string dialect : {"msdos6", "freedos"}) {
+        SCOPED_TRACE(dialect);
+        harness::ScratchDir dir;
+        harness::WriteBytes(dir / "bootmix.cfg", kMenu);
+        std::filesystem::create_directories(dir / "drive");
+        std::filesystem::create_directories(dir / "outside");
+        std::filesystem::create_symlink("../outside/AUTOEXEC.BAT", dir / "drive/autoexec.bat");
+        const std::map<std::string, std::string> before = harness::Tree(dir.path);
+        harness::Outcome outcome = harness::RunIn(dir, BOOTMIX, {"export", dialect, "drive"}, "", {});
+        EXPECT_EQ(outcome.output, "");
+        EXPECT_EQ(outcome.errors, "Bootmix: 'drive/autoexec.bat' is a symbolic link\n");
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(harness::Tree(dir.path), before);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The promise, checked through the models.
+
+std::string Upper(std::string text) {
+    for (char &c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The lines of the text, LF or CR LF line ends.
+Lines LinesOf(const std::string &text) {
+    Lines lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (line.ends_with('\r')) line.pop_back();
+        lines.push_back(line);
+        at = end + 1;
+    }
+    return lines;
+}
+
+std::string Trimmed(const std::string &text) {
+    std::size_t start = text.find_first_not_of(" \t");
+    if (start == std::string::npos) return "";
+    return text.substr(start, text.find_last_not_of(" \t") - start + 1);
+}
+
+// A file section of the configuration file as the reader takes it: its
+// header line without outer blanks, and what its base name makes it.
+enum class SectionKind { ConfigSys, AutoexecBat, Plain };
+struct Section {
+    std::string header;
+    SectionKind kind;
+};
+
+std::vector<Section> SectionsOf(const std::string &cfg) {
+    std::vector<Section> sections;
+    for (const std::string &line : LinesOf(cfg)) {
+        std::string header = Trimmed(line);
+        if (Upper(header.substr(0, 6)) != "[FILE=") continue;
+        std::string name = header.substr(6, header.size() - 7);
+        std::size_t separator = name.rfind('\\');
+        if (separator == std::string::npos) separator = name.rfind(':');
+        std::string base = Upper(separator == std::string::npos ? name : name.substr(separator + 1));
+        sections.push_back({header, base == "CONFIG.SYS"     ? SectionKind::ConfigSys
+                                    : base == "AUTOEXEC.BAT" ? SectionKind::AutoexecBat
+                                                             : SectionKind::Plain});
+    }
+    return sections;
+}
+
+// A configuration as Bootmix list and show give it.
+struct Configuration {
+    std::string token, name;
+    Lines config, autoexec;  // of the sections whose base names are CONFIG.SYS and AUTOEXEC.BAT
+};
+
+// The file as the program reads it: its configurations, and the files
+// that write makes of its plain sections (the same for every one).
+struct View {
+    std::vector<Configuration> configurations;
+    std::map<std::string, std::string> plainFiles;
+};
+
+// Reads bootmix.cfg of the directory through Bootmix list, show and write.
+View ViewOf(const harness::ScratchDir &dir) {
+    View view;
+    const std::vector<Section> sections = SectionsOf(harness::ReadBytes(dir / "bootmix.cfg"));
+    harness::Outcome list = harness::RunIn(dir, BOOTMIX, {"list"}, "", {});
+    EXPECT_EQ(list.errors, "");
+    EXPECT_EQ(list.exitCode, 0);
+    for (const std::string &line : LinesOf(list.output)) {
+        std::size_t tab = line.find('\t');
+        view.configurations.push_back({line.substr(0, tab), line.substr(tab + 1), {}, {}});
+    }
+    for (Configuration &configuration : view.configurations) {
+        harness::Outcome show = harness::RunIn(dir, BOOTMIX, {"show", "--", configuration.name}, "", {});
+        EXPECT_EQ(show.errors, "") << configuration.name;
+        EXPECT_EQ(show.exitCode, 0) << configuration.name;
+        // Each section after its header; no line of these files is one.
+        Lines shown = LinesOf(show.output);
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < sections.size(); ++i) {
+            if (at >= shown.size() || shown[at] != sections[i].header) {
+                ADD_FAILURE() << "show " << configuration.name << ": no header " << sections[i].header;
+                return view;
+            }
+            for (++at; at < shown.size() && (i + 1 == sections.size() || shown[at] != sections[i + 1].header); ++at) {
+                if (sections[i].kind == SectionKind::ConfigSys) configuration.config.push_back(shown[at]);
+                if (sections[i].kind == SectionKind::AutoexecBat) configuration.autoexec.push_back(shown[at]);
+            }
+        }
+    }
+    const bool plain = std::any_of(sections.begin(), sections.end(),
+                                   [](const Section &section) { return section.kind == SectionKind::Plain; });
+    if (view.configurations.empty() || !plain) return view;
+    std::filesystem::create_directory(dir / "written");
+    harness::Outcome write =
+        harness::RunIn(dir, BOOTMIX, {"write", "--", view.configurations[0].name, "written"}, "", {});
+    EXPECT_EQ(write.errors, "");
+    EXPECT_EQ(write.exitCode, 0);
+    view.plainFiles = harness::Tree(dir / "written");
+    std::erase_if(view.plainFiles, [](const auto &file) {
+        return Upper(file.first) == "CONFIG.SYS" || Upper(file.first) == "AUTOEXEC.BAT";
+    });
+    std::filesystem::remove_all(dir / "written");
+    return view;
+}
+
+// The block names of the configurations with tokens: the token when it
+// is 1 to 8 letters or digits, not MENU, COMMON or BMXEND, not CFG and the
+// number of another place, and no other configuration's; else CFG<place>.
+std::vector<std::string> BlockNames(const std::vector<Configuration> &configurations) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < configurations.size(); ++i) {
+        const std::string &token = configurations[i].token;
+        const std::string place = std::to_string(i + 1);
+        bool own = !token.empty() && token.size() <= 8 &&
+                   std::all_of(token.begin(), token.end(), [](unsigned char c) { return std::isalnum(c) != 0; }) &&
+                   token != "MENU" && token != "COMMON" && token != "BMXEND";
+        if (own && token.size() > 3 && token.starts_with("CFG") &&
+            token.find_first_not_of("0123456789", 3) == std::string::npos)
+            own = std::stoi(token.substr(3)) == std::stoi(place);
+        for (std::size_t j = 0; j < configurations.size(); ++j)
+            if (j != i && configurations[j].token == token) own = false;
+        names.push_back(own ? token : "CFG" + place);
+    }
+    return names;
+}
+
+// What -D asks for, and the configuration and countdown it names.
+struct DefaultChoice {
+    std::vector<std::string> option;  // none, or the one argument
+    std::size_t configuration = 0;
+    int seconds = -1;
+};
+
+// How many lines every list has in common at its start, and then at its
+// end, the start left out.
+std::pair<std::size_t, std::size_t> Shared(const std::vector<Lines> &lists) {
+    std::size_t shortest = lists[0].size();
+    for (const Lines &lines : lists) shortest = std::min(shortest, lines.size());
+    auto agree = [&lists](auto place) {
+        return std::all_of(lists.begin(), lists.end(),
+                           [&](const Lines &lines) { return place(lines) == place(lists[0]); });
+    };
+    std::size_t leading = 0, trailing = 0;
+    while (leading < shortest && agree([&](const Lines &lines) { return lines[leading]; })) ++leading;
+    while (trailing < shortest - leading &&
+           agree([&](const Lines &lines) { return lines[lines.size() - 1 - trailing]; }))
+        ++trailing;
+    return {leading, trailing};
+}
+
+Lines Slice(const Lines &lines, std::size_t from, std::size_t to) {
+    return Lines(lines.begin() + from, lines.begin() + to);
+}
+
+void Append(Lines *lines, const Lines &more) { lines->insert(lines->end(), more.begin(), more.end()); }
+
+// The exported AUTOEXEC.BAT: the lines all have at the start, the jump to
+// the choice's label, each configuration's own part after its label, and
+// the lines all have at the end after :BMXEND.
+Lines ExpectedAutoexec(const std::vector<Lines> &lists, const std::vector<std::string> &labels, bool msdos6) {
+    auto [leading, trailing] = Shared(lists);
+    Lines expected = Slice(lists[0], 0, leading);
+    if (msdos6) {
+        expected.push_back("GOTO %CONFIG%");
+    } else {
+        for (std::size_t i = 0; i < lists.size(); ++i)
+            expected.push_back("IF \"%CONFIG%\"==\"" + std::to_string(i + 1) + "\" GOTO " + labels[i]);
+        expected.push_back("GOTO BMXEND");
+    }
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        expected.push_back(":" + labels[i]);
+        Append(&expected, Slice(lists[i], leading, lists[i].size() - trailing));
+        expected.push_back("GOTO BMXEND");
+    }
+    expected.push_back(":BMXEND");
+    Append(&expected, Slice(lists[0], lists[0].size() - trailing, lists[0].size()));
+    return expected;
+}
+
+// The exported MS-DOS 6 CONFIG.SYS: the menu, the lines all have at the
+// start in a [COMMON] block, a block of each configuration's own lines,
+// and the lines all have at the end in a [COMMON] block.
+Lines ExpectedMsdos6Config(const View &view, const std::vector<std::string> &blocks, const Lines &menuDefault) {
+    std::vector<Lines> lists;
+    for (const Configuration &configuration : view.configurations) lists.push_back(configuration.config);
+    auto [leading, trailing] = Shared(lists);
+    Lines expected = {"[MENU]"};
+    for (std::size_t i = 0; i < lists.size(); ++i)
+        expected.push_back("MENUITEM=" + blocks[i] + "," + view.configurations[i].name);
+    Append(&expected, menuDefault);
+    if (leading > 0) expected.push_back("[COMMON]");
+    Append(&expected, Slice(lists[0], 0, leading));
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        expected.push_back("[" + blocks[i] + "]");
+        Append(&expected, Slice(lists[i], leading, lists[i].size() - trailing));
+    }
+    if (trailing > 0) expected.push_back("[COMMON]");
+    Append(&expected, Slice(lists[0], lists[0].size() - trailing, lists[0].size()));
+    return expected;
+}
+
+// Reads a file the export wrote, which must be DOS text.
+Lines ExportedLines(const std::map<std::string, std::string> &tree, const std::string &name) {
+    auto found = tree.find(name);
+    if (found == tree.end()) {
+        ADD_FAILURE() << "no file " << name;
+        return {};
+    }
+    dosboot::DosText text = dosboot::ReadDosText(found->second);
+    EXPECT_EQ(text.error, "") << name;
+    return text.lines;
+}
+
+// Exports the file of the directory to the menu and checks the promise
+// for every configuration: its choice can be made and runs exactly its own
+// CONFIG.SYS lines, and the exported AUTOEXEC.BAT runs what its own
+// AUTOEXEC.BAT lines run, in the batch model, with %CONFIG% as the menu
+// sets it. Also the menu itself, the layout and the other files.
+void ExpectPromise(const harness::ScratchDir &dir, const View &view, const std::string &dialect,
+                   const DefaultChoice &choice) {
+    SCOPED_TRACE(dialect);
+    const bool msdos6 = dialect == "msdos6";
+    const std::string out = "export-" + dialect;
+    std::filesystem::create_directory(dir / out);
+    std::vector<std::string> args = choice.option;
+    args.insert(args.end(), {"export", dialect, out});
+    harness::Outcome outcome = harness::RunIn(dir, BOOTMIX, args, "", {});
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_EQ(outcome.errors, "");
+    ASSERT_EQ(outcome.exitCode, 0);
+
+    // The plain sections as write writes them, and the two files of the menu.
+    const std::string configName = msdos6 ? "CONFIG.SYS" : "FDCONFIG.SYS";
+    std::map<std::string, std::string> tree = harness::Tree(dir / out);
+    std::set<std::string> names, expectedNames = {configName, "AUTOEXEC.BAT"};
+    for (const auto &[name, bytes] : tree) names.insert(name);
+    for (const auto &[name, bytes] : view.plainFiles) {
+        expectedNames.insert(name);
+        if (tree.contains(name)) {
+            EXPECT_EQ(tree[name], bytes) << name;
+        }
+    }
+    EXPECT_EQ(names, expectedNames);
+    const Lines config = ExportedLines(tree, configName), autoexec = ExportedLines(tree, "AUTOEXEC.BAT");
+
+    const std::size_t count = view.configurations.size();
+    std::vector<std::string> labels = BlockNames(view.configurations);
+    if (!msdos6)
+        for (std::size_t i = 0; i < count; ++i) labels[i] = "BMX" + std::to_string(i + 1);
+    std::optional<dosboot::MenuDefault> expectedDefault;
+    if (!choice.option.empty())
+        expectedDefault = {msdos6 ? labels[choice.configuration] : std::to_string(choice.configuration + 1),
+                           choice.seconds};
+    Lines defaultLine;
+    if (expectedDefault)
+        defaultLine.push_back("MENUDEFAULT=" + expectedDefault->choice +
+                              (choice.seconds >= 0 ? "," + std::to_string(choice.seconds) : ""));
+
+    std::vector<Lines> ownAutoexec;
+    for (const Configuration &configuration : view.configurations) ownAutoexec.push_back(configuration.autoexec);
+    EXPECT_EQ(autoexec, ExpectedAutoexec(ownAutoexec, labels, msdos6));
+
+    std::vector<dosboot::Boot> boots;
+    if (msdos6) {
+        dosboot::Msdos6Config menu = dosboot::ReadMsdos6Config(config);
+        ASSERT_EQ(menu.error, "");
+        std::vector<dosboot::Msdos6Item> items;
+        for (std::size_t i = 0; i < count; ++i) items.push_back({labels[i], view.configurations[i].name});
+        EXPECT_EQ(menu.items, items);
+        EXPECT_EQ(menu.menuDefault, expectedDefault);
+        for (std::size_t i = 0; i < count; ++i) boots.push_back(dosboot::BootMsdos6(menu, i));
+        EXPECT_EQ(config, ExpectedMsdos6Config(view, labels, defaultLine));
+    } else {
+        dosboot::FreedosConfig menu = dosboot::ReadFreedosConfig(config);
+        ASSERT_EQ(menu.error, "");
+        Lines shown;
+        std::string digits;
+        for (std::size_t i = 0; i < count; ++i) {
+            digits += static_cast<char>('1' + i);
+            shown.push_back(std::string(1, digits.back()) + " - " + view.configurations[i].name);
+        }
+        EXPECT_EQ(menu.menu, shown);
+        EXPECT_EQ(menu.offered, digits);
+        EXPECT_EQ(menu.menuDefault, expectedDefault);
+        // The menu lines, the default, and the line that offers every digit.
+        Lines head;
+        for (const std::string &text : shown) head.push_back("MENU " + text);
+        Append(&head, defaultLine);
+        head.push_back(digits + "?REM");
+        EXPECT_EQ(Slice(config, 0, std::min(config.size(), head.size())), head);
+        for (std::size_t i = 0; i < count; ++i) boots.push_back(dosboot::BootFreedos(menu, digits[i]));
+    }
+
+    for (std::size_t i = 0; i < count; ++i) {
+        const Configuration &configuration = view.configurations[i];
+        SCOPED_TRACE("choice " + std::to_string(i + 1) + ", " + configuration.name);
+        const dosboot::Boot &boot = boots[i];
+        EXPECT_EQ(boot.error, "");
+        Lines expected = configuration.config;
+        // The line that offers every choice runs first, a REM that does nothing.
+        if (!msdos6) expected.insert(expected.begin(), "REM");
+        EXPECT_EQ(boot.run, expected);
+        EXPECT_EQ(boot.config, msdos6 ? labels[i] : std::to_string(i + 1));
+
+        const std::map<std::string, std::string> environment = {{"CONFIG", boot.config}};
+        dosboot::BatchRun exported = dosboot::RunBatch(autoexec, environment);
+        dosboot::BatchRun own = dosboot::RunBatch(configuration.autoexec, environment);
+        EXPECT_EQ(exported.error, "");
+        EXPECT_EQ(own.error, "");
+        EXPECT_EQ(exported.commands, own.commands);
+        EXPECT_EQ(exported.ended, own.ended);
+        // Without jumps of its own, that is every line but the labels.
+        if (std::none_of(configuration.autoexec.begin(), configuration.autoexec.end(),
+                         [](const std::string &line) { return Upper(Trimmed(line)).starts_with("GOTO"); })) {
+            Lines commands;
+            for (const std::string &line : configuration.autoexec)
+                if (!Trimmed(line).starts_with(':')) commands.push_back(line);
+            EXPECT_EQ(exported.commands, commands);
+            EXPECT_EQ(exported.ended, "");
+        }
+    }
+}
+
+// Makes configuration files at random, from its seed: 1 to 9
+// configurations with tokens of every kind, flag expressions of every
+// operator, CONFIG.SYS and AUTOEXEC.BAT in one or two sections of those
+// base names, lines that all configurations have at the start and the
+// end, labels and jumps of a configuration's own, and plain sections the
+// same for all. Every file is one the export takes, but that some hold
+// one line it refuses: a block header or MENU directive in CONFIG.SYS, a
+// label of the export's own, a plain section that differs.
+class RandomFile {
+public:
+    explicit RandomFile(unsigned seed) : random_(seed) {}
+
+    std::string Make();
+    // A -D for the file made, or none.
+    DefaultChoice Default();
+    // The refusal of the file made, "{menu}" standing for the file of the
+    // menu; empty when it is one the export takes.
+    const std::string &Refusal() const { return refusal_; }
+
+private:
+    std::size_t Below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
+    bool Chance(int percent) { return static_cast<int>(Below(100)) < percent; }
+    template <typename T>
+    const T &Pick(const std::vector<T> &items) {
+        return items[Below(items.size())];
+    }
+
+    std::string Token(std::size_t place);
+    std::string Operand() { return std::string(1, ids_[Below(ids_.size())]); }
+    std::string Atom(int depth);
+    std::string Expression(int depth = 0);
+    std::string EveryConfiguration();
+    std::string OnlyConfiguration(std::size_t k);
+    std::optional<std::size_t> ConfigurationOfItsOwn();
+    std::string Line(const std::string &expression, const std::string &text);
+    std::string MiddleLine(const std::vector<std::string> &texts);
+
+    std::mt19937 random_;
+    std::vector<std::string> tokens_, names_;
+    std::vector<std::set<char>> idSets_;
+    std::string ids_;       // every ID of a token, sometimes with Q, which may be no token's
+    std::string allIds_;    // every ID of a token
+    int labels_ = 0;        // labels made so far
+    std::string refusal_;
+};
+
+// The number the reader gives the line that the text (LF line ends) goes on with.
+std::string NextLine(const std::string &text) { return std::to_string(std::count(text.begin(), text.end(), '\n') + 1); }
+
+const std::vector<std::string> kConfigTexts = {
+    "DEVICE=C:\\DOS\\HIMEM.SYS", "DEVICE=C:\\DOS\\EMM386.EXE NOEMS", "DOS=HIGH,UMB", "FILES=30", "FILES=40",
+    "BUFFERS=20", "   BUFFERS=20  ", "LASTDRIVE=Z", "SHELL=C:\\COMMAND.COM C:\\ /E:512 /P", "STACKS=9,256",
+    "REM MENU is only a word here", "; a comment", "DEVICEHIGH=C:\\NET\\NET.SYS", "INSTALL=C:\\DOS\\SHARE.EXE",
+    "COUNTRY=049,850,C:\\DOS\\COUNTRY.SYS", "NUMLOCK=OFF", "DEVICE=C:\\CD\\CD.SYS /D:MSCD001 [x]", "12=x",
+    "files=30", "FILES=30 ",
+};
+const std::vector<std::string> kBatchTexts = {
+    "@ECHO OFF", "PROMPT $P$G", "PATH C:\\DOS;C:\\WINDOWS", "SET TEMP=C:\\TEMP", "LH C:\\DOS\\MOUSE.COM",
+    "SET BLASTER=A220 I5 D1 T4", "ECHO Ready", "C:\\NET\\NET START", "  ECHO indented", "REM :NOTALABEL",
+    "IF EXIST C:\\DOS\\X.BAT CALL C:\\DOS\\X.BAT", "WIN", "ECHO %CONFIG% was chosen", "SET PATH=%PATH%;C:\\NET",
+    "echo ready", "ECHO Ready ",
+};
+const std::vector<std::string> kPlainTexts = {"[boot]", "shell=progman.exe", "device=vga.drv", "; a note", "x=1"};
+
+std::string RandomFile::Token(std::size_t place) {
+    if (place > 0 && Chance(10)) {
+        std::string earlier = tokens_[Below(place)];
+        if (Chance(50)) std::transform(earlier.begin(), earlier.end(), earlier.begin(), ::tolower);
+        return earlier;
+    }
+    if (Chance(15))
+        return Pick(std::vector<std::string>{"MENU", "common", "BMXEND", "CFG" + std::to_string(1 + Below(9)),
+                                             "CFG" + std::to_string(place + 1), "ABCDEFGHI", "12345678",
+                                             "LONGTOKEN7", "Net"});
+    if (Chance(10)) return std::to_string(Below(100));
+    std::string token;
+    for (std::size_t n = 1 + Below(Chance(70) ? 1 : 3); n > 0; --n) token += static_cast<char>('A' + Below(26));
+    if (Chance(20)) std::transform(token.begin(), token.end(), token.begin(), ::tolower);
+    return token;
+}
+
+std::string RandomFile::Atom(int depth) {
+    std::string not_ = Chance(25) ? "-" : "";
+    if (depth >= 2 || Chance(60)) return not_ + Operand();
+    return not_ + "(" + Expression(depth + 1) + ")";
+}
+
+// Operands joined by '|', '&' or nothing, an OR.
+std::string RandomFile::Expression(int depth) {
+    std::string expression = Atom(depth);
+    for (std::size_t n = Below(3); n > 0; --n) expression += Pick(std::vector<std::string>{"|", "&", ""}) + Atom(depth);
+    // The reader takes IDs in any case.
+    if (depth == 0 && Chance(15)) std::transform(expression.begin(), expression.end(), expression.begin(), ::tolower);
+    return expression;
+}
+
+// An expression that holds for every configuration.
+std::string RandomFile::EveryConfiguration() {
+    std::string x = Operand();
+    switch (Below(4)) {
+    case 0: {
+        std::string some;
+        for (const std::string &token : tokens_) some += token.substr(0, 1) + (Chance(50) ? "|" : "");
+        return some.ends_with('|') ? some.substr(0, some.size() - 1) : some;
+    }
+    case 1: return x + "|-" + x;
+    case 2: return "(" + x + "|-" + x + ")";
+    default: {
+        for (char c : std::string("QZ9XJ"))
+            if (allIds_.find(c) == std::string::npos) return "-" + std::string(1, c);
+        return x + "|-" + x;
+    }
+    }
+}
+
+// An expression that holds for the configuration alone (its IDs are no
+// other configuration's).
+std::string RandomFile::OnlyConfiguration(std::size_t k) {
+    std::string expression;
+    for (char id : idSets_[k]) expression += (expression.empty() ? "" : "&") + std::string(1, id);
+    for (char id : allIds_)
+        if (!idSets_[k].contains(id)) expression += "&-" + std::string(1, id);
+    return expression;
+}
+
+// A configuration whose IDs are no other's, if there is one.
+std::optional<std::size_t> RandomFile::ConfigurationOfItsOwn() {
+    std::vector<std::size_t> own;
+    for (std::size_t k = 0; k < idSets_.size(); ++k)
+        if (std::count(idSets_.begin(), idSets_.end(), idSets_[k]) == 1) own.push_back(k);
+    if (own.empty()) return std::nullopt;
+    return Pick(own);
+}
+
+std::string RandomFile::Line(const std::string &expression, const std::string &text) {
+    std::string separator = Pick(std::vector<std::string>{"\t", "\t", "\t", " \t", "  "});
+    std::string start = Pick(std::vector<std::string>{"\t", "\t", " ", ""});
+    return start + expression + separator + text + "\n" + (Chance(5) ? "; between\n" : "") + (Chance(3) ? "\n" : "");
+}
+
+// A line for some configurations.
+std::string RandomFile::MiddleLine(const std::vector<std::string> &texts) {
+    const std::string &text = Pick(texts);
+    std::size_t kind = Below(100);
+    if (kind < 35) return Line(Expression(), text);
+    if (kind < 55) {
+        if (std::optional<std::size_t> k = ConfigurationOfItsOwn()) return Line(OnlyConfiguration(*k), text);
+    }
+    if (kind < 70) return Line(Pick(tokens_), text);
+    if (kind < 85) return Line(EveryConfiguration(), text);
+    // One line of the same text for each configuration, each its own.
+    std::string lines;
+    for (const std::string &token : tokens_) lines += Line(token.substr(0, 1), text);
+    return lines;
+}
+
+std::string RandomFile::Make() {
+    const std::size_t count = 1 + Below(9);
+    const std::vector<std::string> bases = {"Plain DOS", "Windows 3.1", "Games, sound", "Network", "-h",
+                                            "Doom (EMS)", "100% DOS",   "Bare",         "CD-ROM"};
+    std::string file = Chance(30) ? "; made at random\n" : "";
+    file += "[menu]\n";
+    for (std::size_t i = 0; i < count; ++i) {
+        tokens_.push_back(Token(i));
+        names_.push_back(Pick(bases) + " " + std::to_string(i + 1));
+        std::set<char> ids;
+        for (char c : Upper(tokens_.back())) ids.insert(c);
+        idSets_.push_back(ids);
+        for (char c : ids)
+            if (allIds_.find(c) == std::string::npos) allIds_ += c;
+        file += "\t" + tokens_.back() + "\t" + (Chance(10) ? "  " : "") + names_.back() + "\n";
+    }
+    ids_ = allIds_ + (Chance(50) ? "Q" : "");
+
+    // The sections, in an order of their own.
+    struct Planned {
+        std::string name;
+        SectionKind kind;
+    };
+    std::vector<Planned> planned;
+    const std::vector<std::string> configNames = {"CONFIG.SYS", "C:\\CONFIG.SYS", "c:\\config.sys", "\\CONFIG.SYS",
+                                                  "C:CONFIG.SYS"};
+    const std::vector<std::string> autoexecNames = {"AUTOEXEC.BAT", "C:\\AUTOEXEC.BAT", "c:\\autoexec.bat"};
+    std::vector<std::string> plainNames = {"C:\\WINDOWS\\SYSTEM.INI", "C:\\DOS\\MOUSE.INI", "NET.CFG",
+                                           "c:\\windows\\win.ini"};
+    for (std::size_t n = Chance(25) ? 2 : 1; n > 0; --n) planned.push_back({Pick(configNames), SectionKind::ConfigSys});
+    for (std::size_t n = Chance(10) ? 0 : Chance(20) ? 2 : 1; n > 0; --n)
+        planned.push_back({Pick(autoexecNames), SectionKind::AutoexecBat});
+    std::shuffle(plainNames.begin(), plainNames.end(), random_);
+    for (std::size_t n = Below(3); n > 0; --n) planned.push_back({plainNames[n], SectionKind::Plain});
+    std::shuffle(planned.begin(), planned.end(), random_);
+    auto first = [&planned](SectionKind kind, std::size_t i) {
+        for (std::size_t j = 0; j < i; ++j)
+            if (planned[j].kind == kind) return false;
+        return true;
+    };
+    auto last = [&planned](SectionKind kind, std::size_t i) {
+        for (std::size_t j = i + 1; j < planned.size(); ++j)
+            if (planned[j].kind == kind) return false;
+        return true;
+    };
+    // A label at the end of AUTOEXEC.BAT that configurations may jump to.
+    const std::string done = Chance(20) ? "DONE" + std::to_string(++labels_) : "";
+    bool nearMiss = false;
+    // The kind of section to hold a line refused, if one is to.
+    bool refuse = Chance(12);
+    const SectionKind refused =
+        Pick(std::vector<SectionKind>{SectionKind::ConfigSys, SectionKind::AutoexecBat, SectionKind::Plain});
+
+    for (std::size_t i = 0; i < planned.size(); ++i) {
+        const Planned &section = planned[i];
+        file += "[file=" + section.name + "]\n";
+        if (section.kind == SectionKind::Plain) {
+            for (std::size_t n = Below(4); n > 0; --n) file += Line(EveryConfiguration(), Pick(kPlainTexts));
+            if (Chance(30)) file += Line(Operand() + "&-" + ids_.substr(0, 1) + "&" + ids_.substr(0, 1), "never");
+            std::optional<std::size_t> k = ConfigurationOfItsOwn();
+            if (refuse && refused == SectionKind::Plain && count > 1 && k) {
+                refuse = false;
+                refusal_ = NextLine(file) + ": section '" + section.name + "' differs between configurations";
+                file += Line(OnlyConfiguration(*k), Pick(kPlainTexts));
+            }
+            continue;
+        }
+        const bool config = section.kind == SectionKind::ConfigSys;
+        const std::vector<std::string> &texts = config ? kConfigTexts : kBatchTexts;
+        if (first(section.kind, i)) {
+            for (std::size_t n = Below(4); n > 0; --n) file += Line(EveryConfiguration(), Pick(texts));
+            if (!config && Chance(15)) file += Line(EveryConfiguration(), ":BEGIN" + std::to_string(++labels_));
+        }
+        if (refuse && refused == section.kind) {
+            // A line of every configuration that the export refuses.
+            refuse = false;
+            const std::vector<std::pair<std::string, std::string>> lines =
+                config ? std::vector<std::pair<std::string, std::string>>{
+                             {"[COMMON]", "a block header cannot be exported to {menu}"},
+                             {"  [MENU] ", "a block header cannot be exported to {menu}"},
+                             {"MENUITEM=X,Y", "a MENU directive cannot be exported to {menu}"},
+                             {"menudefault=1", "a MENU directive cannot be exported to {menu}"}}
+                       : std::vector<std::pair<std::string, std::string>>{
+                             {":BMXEND", "label ':BMXEND' is one of the export's own labels"},
+                             {" :bmxend x", "label ':BMXEND' is one of the export's own labels"}};
+            const auto &[text, reason] = Pick(lines);
+            refusal_ = NextLine(file) + ": " + reason;
+            file += Line(EveryConfiguration(), text);
+        }
+        for (std::size_t n = Below(9); n > 0; --n) {
+            file += MiddleLine(texts);
+            if (config) continue;
+            std::optional<std::size_t> k = ConfigurationOfItsOwn();
+            if (!k) continue;
+            if (Chance(15)) {
+                // A jump over lines to a label of its own, named as DOS
+                // compares labels: 8 characters, any case.
+                std::string label = "L" + std::to_string(++labels_) + (Chance(40) ? "_LONGER_TAIL" : "");
+                std::string target = Chance(30) ? label.substr(0, 8) : label;
+                if (Chance(30)) std::transform(target.begin(), target.end(), target.begin(), ::tolower);
+                file += Line(OnlyConfiguration(*k), "GOTO " + std::string(Chance(20) ? ":" : "") + target);
+                file += Line(Expression(), "ECHO skipped");
+                file += Line(OnlyConfiguration(*k), std::string(Chance(30) ? "  " : "") + ":" + label);
+            } else if (!done.empty() && Chance(15)) {
+                file += Line(OnlyConfiguration(*k), "GOTO " + done);
+            } else if (!nearMiss && Chance(10)) {
+                // Labels like the export's, but not the same in 8 characters.
+                nearMiss = true;
+                file += Line(OnlyConfiguration(*k), Pick(std::vector<std::string>{":BMXEND0", ":BMX10", ":bmxendx"}));
+            }
+        }
+        if (last(section.kind, i)) {
+            // Lines of one text, each for the configurations of one ID, may
+            // stand several times in one configuration: they come before the
+            // lines all have at the end.
+            if (Chance(20))
+                for (const std::string &token : tokens_)
+                    file += Line(token.substr(0, 1), config ? "LASTDRIVE=Z" : "CLS");
+            if (!config && !done.empty()) file += Line(EveryConfiguration(), ":" + done);
+            for (std::size_t n = Below(3); n > 0; --n) file += Line(EveryConfiguration(), Pick(texts));
+        }
+    }
+    return Dos(file);
+}
+
+DefaultChoice RandomFile::Default() {
+    DefaultChoice choice;
+    if (Chance(40)) return choice;
+    choice.configuration = Below(tokens_.size());
+    std::string name = names_[choice.configuration];
+    if (Chance(20)) name = Upper(name);
+    if (Chance(10)) name = " " + name + " ";
+    // A token of one character names the one configuration of that token.
+    const std::string token = Upper(tokens_[choice.configuration]);
+    if (token.size() == 1 && Chance(40) &&
+        std::count_if(tokens_.begin(), tokens_.end(), [&](const std::string &t) { return Upper(t) == token; }) == 1)
+        name = Chance(50) ? token : std::string(1, static_cast<char>(std::tolower(token[0])));
+    // What follows the last comma is the countdown: a name with a comma needs one.
+    if (Chance(50) || name.find(',') != std::string::npos) choice.seconds = static_cast<int>(Below(91));
+    choice.option = {"-D" + name + (choice.seconds >= 0 ? "," + std::to_string(choice.seconds) : "")};
+    return choice;
+}
+
+// Exports a file that holds a line refused to both menus: the line is
+// named, and nothing is written.
+void ExpectRefusal(const harness::ScratchDir &dir, const std::string &refusal, const DefaultChoice &choice) {
+    for (const std::string dialect : {"msdos6", "freedos"}) {
+        SCOPED_TRACE(dialect);
+        std::filesystem::create_directory(dir / dialect);
+        std::vector<std::string> args = choice.option;
+        args.insert(args.end(), {"export", dialect, dialect});
+        harness::Outcome outcome = harness::RunIn(dir, BOOTMIX, args, "", {});
+        EXPECT_EQ(outcome.output, "");
+        const std::string menu = dialect == "msdos6" ? "CONFIG.SYS" : "FDCONFIG.SYS";
+        EXPECT_EQ(outcome.errors, "Bootmix: bootmix.cfg:" + harness::Replaced(refusal, "{menu}", menu) + "\n");
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_TRUE(std::filesystem::is_empty(dir / dialect));
+    }
+}
+
+// Many files made at random, each exported to both menus; seeds in
+// blocks, so that the blocks run side by side.
+struct BootmixExportRandom : testing::TestWithParam<unsigned> {};
+
+constexpr unsigned kFilesPerBlock = 25;
+
+TEST_P(BootmixExportRandom, EveryChoiceRunsItsOwnLines) {
+    for (unsigned seed = GetParam() * kFilesPerBlock; seed < (GetParam() + 1) * kFilesPerBlock; ++seed) {
+        RandomFile maker(seed);
+        const std::string cfg = maker.Make();
+        const DefaultChoice choice = maker.Default();
+        harness::ScratchDir dir(true);
+        harness::WriteBytes(dir / "bootmix.cfg", cfg);
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        if (maker.Refusal().empty()) {
+            const View view = ViewOf(dir);
+            for (const char *dialect : {"msdos6", "freedos"}) ExpectPromise(dir, view, dialect, choice);
+        } else {
+            ExpectRefusal(dir, maker.Refusal(), choice);
+        }
+        if (HasFailure()) {
+            ADD_FAILURE() << "seed " << seed << (choice.option.empty() ? "" : ", " + choice.option[0]) << ", file:\n"
+                          << cfg;
+            return;
+        }
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Seeds, BootmixExportRandom, testing::Range(0u, 16u));
+
+// ---------------------------------------------------------------------------
+// Real start-up files.
+
+std::string Corpus(const std::string &name) { return harness::ReadBytes(std::string(CORPUS_DIR) + "/" + name); }
+
+// The lines of the text that are not blank: those Enmix adds.
+Lines NonBlankLines(const std::string &text) {
+    Lines lines;
+    for (const std::string &line : LinesOf(text))
+        if (!Trimmed(line).empty()) lines.push_back(line);
+    return lines;
+}
+
+std::string DosLines(const Lines &lines) {
+    std::string text;
+    for (const std::string &line : lines) text += line + "\r\n";
+    return text;
+}
+
+// The SvarDOS pair as two configurations added with Enmix, the second with
+// a line changed, one added and one left out, so that both share lines at
+// the start and at the end; both menus keep the promise.
+TEST(BootmixExportCorpus, SvarDosPairKeepsThePromise) {
+    harness::ScratchDir dir(true);
+    Lines netConfig, netAutoexec;
+    for (const std::string &line : NonBlankLines(Corpus("svardos-config.sys"))) {
+        netConfig.push_back(line == "FILES=25" ? "FILES=40" : line);
+        if (line == "FILES=25") netConfig.push_back("DEVICE=C:\\DRIVERS\\NET.SYS");
+    }
+    for (const std::string &line : NonBlankLines(Corpus("svardos-autoexec.bat"))) {
+        if (line == "rem get_rtc") continue;
+        if (line == "vc") netAutoexec.push_back("C:\\NET\\NET START");
+        netAutoexec.push_back(line);
+    }
+    ASSERT_NE(netConfig, NonBlankLines(Corpus("svardos-config.sys")));
+    ASSERT_NE(netAutoexec, NonBlankLines(Corpus("svardos-autoexec.bat")));
+    harness::Make(dir, {"svardos.sys", Corpus("svardos-config.sys")});
+    harness::Make(dir, {"svardos.bat", Corpus("svardos-autoexec.bat")});
+    harness::Make(dir, {"net.sys", DosLines(netConfig)});
+    harness::Make(dir, {"net.bat", DosLines(netAutoexec)});
+    for (const auto &[name, config, autoexec] : {std::tuple{"SvarDOS", "svardos.sys", "svardos.bat"},
+                                                  std::tuple{"SvarDOS with network", "net.sys", "net.bat"}}) {
+        harness::Outcome added = harness::RunIn(
+            dir, ENMIX,
+            {"-Q", name, std::string("C:\\CONFIG.SYS=") + config, std::string("C:\\AUTOEXEC.BAT=") + autoexec}, "", {});
+        ASSERT_EQ(added.exitCode, 0) << added.output;
+    }
+    const View view = ViewOf(dir);
+    ASSERT_EQ(view.configurations.size(), 2u);
+    EXPECT_EQ(view.configurations[0].config, NonBlankLines(Corpus("svardos-config.sys")));
+    EXPECT_EQ(view.configurations[0].autoexec, NonBlankLines(Corpus("svardos-autoexec.bat")));
+    EXPECT_EQ(view.configurations[1].config, netConfig);
+    EXPECT_EQ(view.configurations[1].autoexec, netAutoexec);
+    ExpectPromise(dir, view, "msdos6", {});
+    ExpectPromise(dir, view, "freedos", {{"-DSvarDOS with network,10"}, 1, 10});
+}
+
+// The MS-DOS 6.22 pair holds a menu of its own: its [MENU] line, the first
+// it has that the export refuses, is named, and nothing is written.
+TEST(BootmixExportCorpus, MsDos622MenuIsRefused) {
+    harness::ScratchDir dir;
+    harness::Make(dir, {"svardos.sys", Corpus("svardos-config.sys")});
+    harness::Make(dir, {"svardos.bat", Corpus("svardos-autoexec.bat")});
+    harness::Make(dir, {"msdos.sys", Corpus("msdos622-menu-config.sys")});
+    harness::Make(dir, {"msdos.bat", Corpus("msdos622-menu-autoexec.bat")});
+    for (const auto &[name, config, autoexec] : {std::tuple{"SvarDOS", "svardos.sys", "svardos.bat"},
+                                                  std::tuple{"MS-DOS 6.22", "msdos.sys", "msdos.bat"}}) {
+        harness::Outcome added = harness::RunIn(
+            dir, ENMIX,
+            {"-Q", name, std::string("C:\\CONFIG.SYS=") + config, std::string("C:\\AUTOEXEC.BAT=") + autoexec}, "", {});
+        ASSERT_EQ(added.exitCode, 0) << added.output;
+    }
+    const Lines cfg = LinesOf(harness::ReadBytes(dir / "bootmix.cfg"));
+    std::size_t menuLine = 0;
+    for (std::size_t i = 0; i < cfg.size() && menuLine == 0; ++i)
+        if (cfg[i].ends_with("\t[MENU]")) menuLine = i + 1;
+    ASSERT_NE(menuLine, 0u);
+    std::filesystem::create_directory(dir / "drive");
+    for (const auto &[dialect, file] : {std::pair{"msdos6", "CONFIG.SYS"}, std::pair{"freedos", "FDCONFIG.SYS"}}) {
+        SCOPED_TRACE(dialect);
+        harness::Outcome outcome = harness::RunIn(dir, BOOTMIX, {"export", dialect, "drive"}, "", {});
+        EXPECT_EQ(outcome.output, "");
+        EXPECT_EQ(outcome.errors, "Bootmix: bootmix.cfg:" + std::to_string(menuLine) +
+                                      ": a block header cannot be exported to " + file + "\n");
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "drive"));
+    }
+}
+
+// The models read the real MS-DOS 6.22 pair as MS-DOS 6 boots it: its
+// menu, its default, the [COMMON] and chosen blocks, and AUTOEXEC.BAT's
+// GOTO %CONFIG% to the chosen block's label and on to :END.
+TEST(BootmixExportModel, ReadsTheRealMsDos622Menu) {
+    const Lines config = LinesOf(Corpus("msdos622-menu-config.sys"));
+    const dosboot::Msdos6Config menu = dosboot::ReadMsdos6Config(config);
+    ASSERT_EQ(menu.error, "");
+    const std::vector<dosboot::Msdos6Item> items = {
+        {"NORMAL", "Normal          - NOEMS 607KB"},
+        {"EMS", "   EMS/Games       - RAM   595KB (DOS extenders, old games)"},
+        {"BARE", "  Bare DOS        - no drivers"}};
+    EXPECT_EQ(menu.items, items);
+    EXPECT_EQ(menu.menuDefault, (dosboot::MenuDefault{"NORMAL", 10}));
+    const dosboot::Boot bare = dosboot::BootMsdos6(menu, 2);
+    ASSERT_EQ(bare.error, "");
+    EXPECT_EQ(bare.config, "BARE");
+    // The [COMMON] block from its first line, then the [BARE] block.
+    auto common = std::find(config.begin(), config.end(), "[COMMON]");
+    auto normal = std::find(config.begin(), config.end(), "[NORMAL]");
+    auto bareBlock = std::find(config.begin(), config.end(), "[BARE]");
+    auto ems = std::find(config.begin(), config.end(), "[EMS]");
+    ASSERT_NE(bareBlock, config.end());
+    // The lines before [MENU], the [COMMON] block, then the chosen block.
+    Lines expected(config.begin(), std::find(config.begin(), config.end(), "[MENU]"));
+    Lines normalRun = expected;
+    expected.insert(expected.end(), common + 1, normal);
+    normalRun.insert(normalRun.end(), common + 1, normal);
+    expected.insert(expected.end(), bareBlock + 1, config.end());
+    normalRun.insert(normalRun.end(), normal + 1, ems);
+    EXPECT_EQ(bare.run, expected);
+    EXPECT_EQ(dosboot::BootMsdos6(menu, 0).run, normalRun);
+    EXPECT_EQ(dosboot::BootMsdos6(menu, 0).config, "NORMAL");
+
+    const Lines autoexec = LinesOf(Corpus("msdos622-menu-autoexec.bat"));
+    const dosboot::BatchRun run = dosboot::RunBatch(autoexec, {{"CONFIG", "bare"}});
+    EXPECT_EQ(run.error, "");
+    EXPECT_EQ(run.ended, "");
+    // Lines 1 to 28, line 213 under :BARE, and what follows :END.
+    Lines ran(autoexec.begin(), autoexec.begin() + 28);
+    ran.push_back(autoexec[212]);
+    ran.insert(ran.end(), autoexec.begin() + 216, autoexec.end());
+    EXPECT_EQ(run.commands, ran);
+    // Without a menu, CONFIG is not set: GOTO finds no label.
+    EXPECT_EQ(dosboot::RunBatch(autoexec, {}).ended, "Label not found");
+}
+
+// The batch model: labels count to 8 characters in any case, GOTO goes to
+// the first that agrees, IF compares strings, a missing label ends the run.
+TEST(BootmixExportModel, BatchLabelsCountToEightCharacters) {
+    const Lines batch = {"ECHO 1",           "GOTO %CONFIG%",    ":LONGLABEL_ONE", "ECHO one",
+                         "GOTO end",         "  :longlabel_two", "ECHO two",       ":END",
+                         "IF \"%CONFIG%\"==\"x\" GOTO :nowhere", "ECHO last"};
+    EXPECT_EQ(dosboot::RunBatch(batch, {{"CONFIG", "LongLabel"}}).commands, (Lines{"ECHO 1", "ECHO one", "ECHO last"}));
+    EXPECT_EQ(dosboot::RunBatch(batch, {{"CONFIG", "longlabel_two"}}).commands,
+              (Lines{"ECHO 1", "ECHO one", "ECHO last"}));
+    EXPECT_EQ(dosboot::RunBatch(batch, {{"CONFIG", "END"}}).commands, (Lines{"ECHO 1", "ECHO last"}));
+    const dosboot::BatchRun missing = dosboot::RunBatch(batch, {{"CONFIG", "x"}});
+    EXPECT_EQ(missing.commands, (Lines{"ECHO 1"}));
+    EXPECT_EQ(missing.ended, "Label not found");
+    const dosboot::BatchRun ended = dosboot::RunBatch(
+        {"ECHO 1", "GOTO END", ":END", "IF \"%CONFIG%\"==\"x\" GOTO :nowhere", "ECHO 2"}, {{"CONFIG", "x"}});
+    EXPECT_EQ(ended.commands, (Lines{"ECHO 1"}));
+    EXPECT_EQ(ended.ended, "Label not found");
+    EXPECT_EQ(dosboot::RunBatch({":A", "GOTO A"}, {}).error, "the batch file never ends");
+    EXPECT_EQ(dosboot::LabelOf("  :bmxend here"), "BMXEND");
+    EXPECT_EQ(dosboot::LabelOf(":ABCDEFGHIJ"), "ABCDEFGH");
+    EXPECT_EQ(dosboot::LabelOf("ECHO :x"), "");
+}
+
+// The FreeDOS model: prefixes, the choices they offer, MENU lines.
+TEST(BootmixExportModel, FreedosRunsTheLinesOfTheChosenDigit) {
+    const dosboot::FreedosConfig menu =
+        dosboot::ReadFreedosConfig({"MENU Pick one", "MENU", "MENUDEFAULT=2,5", "13?DEVICE=A.SYS", "FILES=30",
+                                    "2?DEVICE=B.SYS"});
+    ASSERT_EQ(menu.error, "");
+    EXPECT_EQ(menu.menu, (Lines{"Pick one", ""}));
+    EXPECT_EQ(menu.offered, "123");
+    EXPECT_EQ(menu.menuDefault, (dosboot::MenuDefault{"2", 5}));
+    EXPECT_EQ(dosboot::BootFreedos(menu, '3').run, (Lines{"DEVICE=A.SYS", "FILES=30"}));
+    EXPECT_EQ(dosboot::BootFreedos(menu, '2').run, (Lines{"FILES=30", "DEVICE=B.SYS"}));
+    EXPECT_EQ(dosboot::BootFreedos(menu, '4').error, "choice 4 is not offered");
+    EXPECT_NE(dosboot::ReadFreedosConfig({"1?REM", "MENUDEFAULT=5"}).error, "");
+}
+
+// ---------------------------------------------------------------------------
+// DOSBox runs the exported AUTOEXEC.BAT as DOS runs it.
+
+// A program along PATH or in the system directories; empty when it is nowhere.
+std::string FindProgram(const std::string &name) {
+    std::string dirs = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    dirs += ":/usr/bin:/bin:/usr/games";
+    std::size_t at = 0;
+    while (at <= dirs.size()) {
+        std::size_t end = dirs.find(':', at);
+        if (end == std::string::npos) end = dirs.size();
+        std::string dir = dirs.substr(at, end - at);
+        at = end + 1;
+        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return dir + "/" + name;
+    }
+    return "";
+}
+
+// Three configurations whose AUTOEXEC.BAT lines leave a trace: lines all
+// have at the start and the end, lines of two of them, and a jump of one
+// over a line of its own. Short labels: DOSBox compares whole names.
+const std::string kTraced = Dos(
+    "[menu]\n"
+    "\tA\tAlpha\n"
+    "\tNET\tNetwork\n"
+    "\tLONGTOKEN1\tLong\n"
+    "[file=C:\\CONFIG.SYS]\n"
+    "\t-Q\tFILES=30\n"
+    "\tN\tDEVICE=C:\\NET\\NET.SYS\n"
+    "[file=C:\\AUTOEXEC.BAT]\n"
+    "\t-Q\t@ECHO OFF\n"
+    "\t-Q\tECHO start>>C:\\TRACE.TXT\n"
+    "\tA\tECHO alpha1>>C:\\TRACE.TXT\n"
+    "\tA\tGOTO SKIP\n"
+    "\tA\tECHO skipped>>C:\\TRACE.TXT\n"
+    "\tA\t:SKIP\n"
+    "\tN\tECHO net1>>C:\\TRACE.TXT\n"
+    "\tA|G\tECHO alpha2long1>>C:\\TRACE.TXT\n"
+    "\t-Q\tECHO end>>C:\\TRACE.TXT\n");
+
+TEST(BootmixExportDosbox, EveryChoiceRunsItsOwnLines) {
+    const std::string dosbox = FindProgram("dosbox"), timeout = FindProgram("timeout");
+    ASSERT_NE(dosbox, "") << "dosbox not found along PATH or in /usr/bin, /bin, /usr/games: "
+                             "install the Debian package dosbox (.ci/run does)";
+    ASSERT_NE(timeout, "") << "timeout not found: install coreutils";
+    harness::ScratchDir dir;
+    harness::WriteBytes(dir / "bootmix.cfg", kTraced);
+    std::filesystem::create_directory(dir / "home");
+    struct Choice {
+        std::string msdos6, freedos;  // what CONFIG is
+        std::string trace;
+    };
+    const Choice choices[] = {
+        {"A", "1", Dos("start\nalpha1\nalpha2long1\nend\n")},
+        {"NET", "2", Dos("start\nnet1\nend\n")},
+        {"CFG3", "3", Dos("start\nnet1\nalpha2long1\nend\n")},
+    };
+    for (const std::string dialect : {"msdos6", "freedos"}) {
+        SCOPED_TRACE(dialect);
+        const std::string exported = dir / ("export-" + dialect);
+        std::filesystem::create_directory(exported);
+        harness::Outcome outcome = harness::RunIn(dir, BOOTMIX, {"export", dialect, exported}, "", {});
+        ASSERT_EQ(outcome.errors, "");
+        ASSERT_EQ(outcome.exitCode, 0);
+        for (const Choice &choice : choices) {
+            const std::string config = dialect == "msdos6" ? choice.msdos6 : choice.freedos;
+            SCOPED_TRACE("CONFIG=" + config);
+            // A fresh copy of the exported folder for every run.
+            const std::string run = dir / ("run-" + dialect + "-" + config);
+            std::filesystem::create_directory(run);
+            std::filesystem::copy(exported, run + "/c", std::filesystem::copy_options::recursive);
+            harness::WriteBytes(run + "/dosbox.conf", "[autoexec]\nmount c \"" + run + "/c\"\nc:\nset CONFIG=" +
+                                                          config + "\ncall C:\\AUTOEXEC.BAT\nexit\n");
+            harness::Outcome booted =
+                harness::Run({timeout, "60", dosbox, "-conf", run + "/dosbox.conf", "-noconsole"}, "", run,
+                             {"HOME=" + (dir / "home"), "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+            EXPECT_EQ(booted.exitCode, 0) << booted.output << booted.errors;
+            ASSERT_TRUE(harness::Exists(run + "/c/TRACE.TXT")) << booted.output << booted.errors;
+            EXPECT_EQ(harness::ReadBytes(run + "/c/TRACE.TXT"), choice.trace);
+        }
+    }
+}
+
+}  // namespace
