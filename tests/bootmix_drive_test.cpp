@@ -360,28 +360,12 @@ TEST(BootmixWriteCorpus, WritesBackWhatEnmixAdded) {
     EXPECT_EQ(harness::ReadBytes(dir / "bootmix.cfg"), cfg);
 }
 
-// A program the FAT test needs, along PATH or in the system directories;
-// empty when it is nowhere.
-std::string FindProgram(const std::string &name) {
-    std::string dirs = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
-    dirs += ":/usr/sbin:/sbin:/usr/bin:/bin";
-    std::size_t at = 0;
-    while (at <= dirs.size()) {
-        std::size_t end = dirs.find(':', at);
-        if (end == std::string::npos) end = dirs.size();
-        std::string dir = dirs.substr(at, end - at);
-        at = end + 1;
-        if (dir.empty()) continue;
-        std::string path = dir + "/" + name;
-        if (access(path.c_str(), X_OK) == 0) return path;
-    }
-    return "";
-}
-
 // A configuration written into a folder goes onto a FAT disk image with
 // mcopy and comes back out of it, with mcopy and mtype, byte for byte.
 TEST(BootmixWriteImage, FilesGoOntoAFatImageAsWritten) {
-    const std::string mkfs = FindProgram("mkfs.fat"), mcopy = FindProgram("mcopy"), mtype = FindProgram("mtype");
+    const std::string mkfs = harness::FindProgram("mkfs.fat"), mcopy = harness::FindProgram("mcopy"),
+                      mtype = harness::FindProgram("mtype");
+
     ASSERT_NE(mkfs, "") << "mkfs.fat not found along PATH or in /usr/sbin, /sbin: install dosfstools (.ci/run does)";
     ASSERT_NE(mcopy, "") << "mcopy not found along PATH or in /usr/bin, /bin: install mtools (.ci/run does)";
     ASSERT_NE(mtype, "") << "mtype not found along PATH or in /usr/bin, /bin: install mtools (.ci/run does)";

@@ -1493,21 +1493,6 @@ TEST(BootmixExportModel, FreedosRunsTheLinesOfTheChosenDigit) {
 // ---------------------------------------------------------------------------
 // DOSBox runs the exported AUTOEXEC.BAT as DOS runs it.
 
-// A program along PATH or in the system directories; empty when it is nowhere.
-std::string FindProgram(const std::string &name) {
-    std::string dirs = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
-    dirs += ":/usr/bin:/bin:/usr/games";
-    std::size_t at = 0;
-    while (at <= dirs.size()) {
-        std::size_t end = dirs.find(':', at);
-        if (end == std::string::npos) end = dirs.size();
-        std::string dir = dirs.substr(at, end - at);
-        at = end + 1;
-        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return dir + "/" + name;
-    }
-    return "";
-}
-
 // Three configurations whose AUTOEXEC.BAT lines leave a trace: lines all
 // have at the start and the end, lines of two of them, and a jump of one
 // over a line of its own. Short labels: DOSBox compares whole names.
@@ -1531,7 +1516,7 @@ const std::string kTraced = Dos(
     "\t-Q\tECHO end>>C:\\TRACE.TXT\n");
 
 TEST(BootmixExportDosbox, EveryChoiceRunsItsOwnLines) {
-    const std::string dosbox = FindProgram("dosbox"), timeout = FindProgram("timeout");
+    const std::string dosbox = harness::FindProgram("dosbox"), timeout = harness::FindProgram("timeout");
     ASSERT_NE(dosbox, "") << "dosbox not found along PATH or in /usr/bin, /bin, /usr/games: "
                              "install the Debian package dosbox (.ci/run does)";
     ASSERT_NE(timeout, "") << "timeout not found: install coreutils";

@@ -237,4 +237,18 @@ std::map<std::string, std::string> Tree(const std::string &top) {
     return found;
 }
 
+std::string FindProgram(const std::string &name) {
+    std::string dirs = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    dirs += ":/usr/sbin:/sbin:/usr/bin:/bin:/usr/games";
+    std::size_t at = 0;
+    while (at <= dirs.size()) {
+        std::size_t end = dirs.find(':', at);
+        if (end == std::string::npos) end = dirs.size();
+        std::string dir = dirs.substr(at, end - at);
+        at = end + 1;
+        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return dir + "/" + name;
+    }
+    return "";
+}
+
 }  // namespace harness

@@ -44,6 +44,10 @@ std::string ReadBytes(const std::string &path);
 void WriteBytes(const std::string &path, const std::string &bytes);
 bool Exists(const std::string &path);
 
+// A program along PATH or in the system directories (/usr/sbin, /sbin,
+// /usr/bin, /bin, /usr/games); empty when it is nowhere.
+std::string FindProgram(const std::string &name);
+
 // Every entry below the directory, symbolic links not followed: a folder
 // as "name/", a link as "name -> target", a file by its bytes.
 std::map<std::string, std::string> Tree(const std::string &top);
