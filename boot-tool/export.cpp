@@ -94,11 +94,6 @@ void NameBlocks(Export *run) {
     }
 }
 
-int ListLength(const List *list) {
-    int n = 0;
-    for (const Node *node : ListRecords(list)) n += node != nullptr ? 1 : 0;
-    return n;
-}
 
 // The node at the place in the list, counted from 0.
 const Node *NodeAt(const List *list, int place) {
@@ -115,7 +110,7 @@ int SharedLines(const Export *run, List Choice::*member, bool atEnd, int skip) {
     int length = -1;  // of the shortest list, less skip
     for (int i = 0; i < run->count; ++i) {
         const List *lines = &(run->choices[i].*member);
-        int n = ListLength(lines) - skip;
+        int n = ListCount(lines) - skip;
         if (length < 0 || n < length) length = n;
         at[i] = atEnd ? lines->tailPred : lines->head;
     }
@@ -304,7 +299,7 @@ bool CheckChoices(const Export *run) {
         for (const SelectedLine *line : ListRecords<SelectedLine>(&run->choices[i].config))
             if (!CheckConfigLine(run, line)) return false;
     int lines = 0;
-    for (int i = 0; i < run->count; ++i) lines += ListLength(&run->choices[i].autoexec);
+    for (int i = 0; i < run->count; ++i) lines += ListCount(&run->choices[i].autoexec);
     LabelSet set = {};
     set.seen = static_cast<const SelectedLine **>(std::calloc(lines + 1, sizeof(SelectedLine *)));
     if (set.seen == nullptr) {
@@ -318,9 +313,9 @@ bool CheckChoices(const Export *run) {
     bool fine = CheckLabels(&set, first->head, leading);
     for (int i = 0; i < run->count && fine; ++i) {
         const List *own = &run->choices[i].autoexec;
-        fine = CheckLabels(&set, NodeAt(own, leading), ListLength(own) - leading - trailing);
+        fine = CheckLabels(&set, NodeAt(own, leading), ListCount(own) - leading - trailing);
     }
-    fine = fine && CheckLabels(&set, NodeAt(first, ListLength(first) - trailing), trailing);
+    fine = fine && CheckLabels(&set, NodeAt(first, ListCount(first) - trailing), trailing);
     fine = fine && CheckGotos(run, &set);
     std::free(set.seen);
     return fine;
@@ -359,7 +354,7 @@ void PutLines(Export *run, const Node *first, int count, const char *prefix = ""
 // its start and at its end.
 void PutOwnLines(Export *run, const Choice &choice, List Choice::*member, const int shared[2]) {
     const List *lines = &(choice.*member);
-    PutLines(run, NodeAt(lines, shared[0]), ListLength(lines) - shared[0] - shared[1]);
+    PutLines(run, NodeAt(lines, shared[0]), ListCount(lines) - shared[0] - shared[1]);
 }
 
 void PutLeading(Export *run, List Choice::*member, const int shared[2]) {
@@ -368,7 +363,7 @@ void PutLeading(Export *run, List Choice::*member, const int shared[2]) {
 
 void PutTrailing(Export *run, List Choice::*member, const int shared[2]) {
     const List *lines = &(run->choices[0].*member);
-    PutLines(run, NodeAt(lines, ListLength(lines) - shared[1]), shared[1]);
+    PutLines(run, NodeAt(lines, ListCount(lines) - shared[1]), shared[1]);
 }
 
 // The MENUDEFAULT line of the -D option, if any.

@@ -52,7 +52,14 @@ void ListInsertAfter(Node *position, Node *node) { Link(position, node, position
 
 void ListInsertBefore(Node *position, Node *node) { Link(position->pred, node, position); }
 
+int ListCount(const List *list) {
+    int count = 0;
+    for (const Node *node = list->head; node->succ != nullptr; node = node->succ) ++count;
+    return count;
+}
+
 void ListAppendAll(List *to, List *from) {
+
     if (ListIsEmpty(from)) return;
     Node *first = from->head, *last = from->tailPred;
     first->pred = to->tailPred;

@@ -87,7 +87,11 @@ void ListInsertBefore(Node *position, Node *node);
 void ListRemove(Node *node);
 Node *ListRemoveTail(List *list);
 
+// The number of real nodes of the list.
+int ListCount(const List *list);
+
 // Moves every node of from to the end of to, in order; from is left empty.
+
 void ListAppendAll(List *to, List *from);
 
 void ListFreeNodes(List *list);

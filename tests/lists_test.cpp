@@ -75,15 +75,19 @@ TEST_F(ListFixture, InsertionsKeepOrderAndLinks) {
     EXPECT_EQ(Walk(&list), (std::vector<std::string>{"b", "d", "c"}));
 }
 
-TEST_F(ListFixture, AppendAllMovesEveryNodeInOrder) {
+TEST_F(ListFixture, AppendAllMovesEveryNodeInOrderAndCountKeepsUp) {
     List other;
     ListInit(&other);
     ListAppendAll(&list, &other);  // from an empty list to an empty one
     EXPECT_TRUE(ListIsEmpty(&list));
+    EXPECT_EQ(ListCount(&list), 0);
     Add("a");
     for (const char *name : {"b", "c"}) ListAddTail(&other, NodeCreate(sizeof(Node), name));
+    EXPECT_EQ(ListCount(&other), 2);
     ListAppendAll(&list, &other);
     EXPECT_EQ(Walk(&list), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(ListCount(&list), 3);
+
     EXPECT_TRUE(ListIsEmpty(&other));
     EXPECT_STREQ(ListCheck(&other), nullptr);
     ListAppendAll(&list, &other);  // nothing to move
