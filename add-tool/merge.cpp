@@ -99,9 +99,9 @@ int IsBlankLine(const char *text) {
 FileType *FindFileSection(List *sections, const char *name) {
     for (FileType *section : ListRecords<FileType>(sections))
         if (stricmp(section->name, name) == 0) return section;
-    const char *base = BaseName(name);
     for (FileType *section : ListRecords<FileType>(sections)) {
-        if (stricmp(BaseName(section->name), base) != 0) continue;
+        if (!SameBaseName(section->name, name)) continue;
+
         std::printf("You specified '%s'. Did you mean '%s'? ", name, section->name);
         if (AnswerIsYes()) return section;
     }

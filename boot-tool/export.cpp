@@ -48,7 +48,8 @@ struct Export {
 };
 
 bool IsStartupSection(const FileType *section, const char *baseName) {
-    return stricmp(BaseName(section->name), baseName) == 0;
+    return SameBaseName(section->name, baseName);
+
 }
 
 // Appends to the list the lines of every section of that base name that the

@@ -41,7 +41,8 @@ void PrintSection(const FileType *section, void *context) {
 }
 
 bool SectionNameMatches(const FileType *section, const char *name, bool byBaseName) {
-    return byBaseName ? stricmp(BaseName(section->name), BaseName(name)) == 0 : stricmp(section->name, name) == 0;
+    return byBaseName ? SameBaseName(section->name, name) : stricmp(section->name, name) == 0;
+
 }
 
 }  // namespace

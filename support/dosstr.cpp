@@ -31,3 +31,5 @@ const char *BaseName(const char *path) {
     if (separator == nullptr) separator = std::strrchr(path, ':');
     return separator != nullptr ? separator + 1 : path;
 }
+
+bool SameBaseName(const char *path, const char *other) { return stricmp(BaseName(path), BaseName(other)) == 0; }

@@ -41,3 +41,8 @@ char *TrimLine(char *text);
 // after the last ':', else all of it.
 const char *BaseName(const char *path);
 
+// Whether the two DOS paths have the same file name, case ignored:
+// C:\CONFIG.SYS and config.sys do.
+bool SameBaseName(const char *path, const char *other);
+
+

@@ -55,4 +55,18 @@ TEST(TrimLine, CutsTrailingAndSkipsLeadingWhiteSpace) {
     }
 }
 
+TEST(BaseName, IsTheFileNameOfADosPath) {
+    struct Case {
+        const char *path, *base;
+    };
+    const Case cases[] = {
+        {"C:\\WIN\\SYSTEM.INI", "SYSTEM.INI"}, {"C:CONFIG.SYS", "CONFIG.SYS"},
+        {"CONFIG.SYS", "CONFIG.SYS"},           {"C:\\", ""},
+    };
+    for (const Case &c : cases) EXPECT_STREQ(BaseName(c.path), c.base) << c.path;
+    EXPECT_TRUE(SameBaseName("C:\\CONFIG.SYS", "config.sys"));
+    EXPECT_TRUE(SameBaseName("D:autoexec.bat", "\\DOS\\AUTOEXEC.BAT"));
+    EXPECT_FALSE(SameBaseName("C:\\CONFIG.SYS", "FDCONFIG.SYS"));
+}
+
 }  // namespace
