@@ -34,14 +34,15 @@ void AddMenuLine(List *menu, const char *name, char id) {
         if (anchor == nullptr) OutOfMemory("menu");
     } else {
         if (Verbose) std::printf("Creating new [menu] section.\n");
-        anchor = NodeCreate(sizeof(Node), "[menu]\n");
+        anchor = NewLine("[menu]\n");
         if (anchor == nullptr) OutOfMemory("menu");
         ListAddHead(&Document.LineList, anchor);
     }
     if (Verbose) std::printf("Adding '%s' to [menu] section.\n", name);
     char text[LongestConfigName + 5];
     std::snprintf(text, sizeof text, "\t%c\t%s\n", id, name);
-    Node *line = NodeCreate(sizeof(Node), text);
+    Node *line = NewLine(text);
+
     if (line == nullptr) OutOfMemory("menu");
     ListInsertAfter(anchor, line);
 }

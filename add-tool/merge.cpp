@@ -20,8 +20,8 @@ constexpr std::size_t LongestLineFileLine = TaggedLineSize - 4;
 constexpr std::size_t LongestNewSectionName = 247;
 
 // Reports a line file that cannot be used; null for the caller to return.
-List *LineFileFailure(List *lines, const char *format, const char *path, int lineNumber = 0) {
-    ListFree(lines);
+// The lines read so far stay in the document's blocks, unlinked.
+List *LineFileFailure(const char *format, const char *path, int lineNumber = 0) {
     ErrorCode = ErrorFailed;
     if (lineNumber != 0)
         SetErrorText(0, format, lineNumber, path);
@@ -38,12 +38,11 @@ bool FitsNewSection(const char *name) {
 // Makes a section at the end of the file, its header the last line.
 FileType *MakeFileSection(const char *name, const char *path) {
     if (Verbose) std::printf("Creating new file section [%s].\n", name);
-    auto *section = NodeCreateAs<FileType>(name);
+    FileType *section = NewSection(name);
     if (section == nullptr) OutOfMemory(path);
     ListAddTail(Document.SectionList, section);
-    ListInit(&section->entries);
-    Node *header = NodeCreate(sizeof(Node), nullptr);
-    if (header == nullptr || !NodeJoinName(header, "[file=", name, "]\n")) OutOfMemory(path);
+    Node *header = NewLine(nullptr);
+    if (header == nullptr || !JoinLineText(header, "[file=", name, "]\n")) OutOfMemory(path);
     if (!ListIsEmpty(&Document.LineList) && LineEnd(Document.LineList.tailPred) == nullptr) OutOfMemory(path);
     ListAddTail(&Document.LineList, header);
     section->headerLine = header;
@@ -58,35 +57,34 @@ int AddFileSection(const char *sectionName, const char *path, char id) {
     FileType *section = FindFileSection(Document.SectionList, sectionName);
     if (section == nullptr) {
         if (!FitsNewSection(sectionName)) {
-            LineFileFailure(lines, "Bad file section name '%s'.\n", sectionName);
+            LineFileFailure("Bad file section name '%s'.\n", sectionName);
             return 0;
         }
         section = MakeFileSection(sectionName, path);
     }
     MergeLines(section, lines, id);
-    ListFree(lines);
     return 1;
 }
 
 List *LoadLineFile(const char *path) {
     TextFile file;
-    if (!TextOpen(&file, path)) return LineFileFailure(nullptr, "Can't open file '%s'.\n", path);
-    List *lines = ListCreate(nullptr);
+    if (!TextOpen(&file, path)) return LineFileFailure("Can't open file '%s'.\n", path);
+    List *lines = NewList();
     if (lines == nullptr) OutOfMemory(path);
     char buffer[LineBufferSize];
     int lineNumber = 0;
     while (TextGets(buffer, sizeof buffer, &file) != nullptr) {
         ++lineNumber;
-        if (file.nulRead) return LineFileFailure(lines, "NUL character in file '%s'.\n", path);
+        if (file.nulRead) return LineFileFailure("NUL character in file '%s'.\n", path);
         // A last line without a line feed gets one when it is tagged.
         std::size_t length = std::strlen(buffer) + (EndsLine(buffer) ? 0 : 1);
-        if (length > LongestLineFileLine) return LineFileFailure(lines, "Line %d of file '%s' is too long.\n", path, lineNumber);
+        if (length > LongestLineFileLine) return LineFileFailure("Line %d of file '%s' is too long.\n", path, lineNumber);
         if (IsBlankLine(buffer)) continue;
-        Node *line = NodeCreate(sizeof(Node), buffer);
+        Node *line = NewLine(buffer);
         if (line == nullptr) OutOfMemory(path);
         ListAddTail(lines, line);
     }
-    if (file.failed) return LineFileFailure(lines, "Can't read file '%s'.\n", path);
+    if (file.failed) return LineFileFailure("Can't read file '%s'.\n", path);
     return lines;
 }
 
@@ -110,7 +108,8 @@ FileType *FindFileSection(List *sections, const char *name) {
 
 int TagLine(Node *line, char id) {
     const char tag[] = {'\t', id, '\t', '\0'};
-    return NodeJoinName(line, tag, line->name, EndsLine(line->name) ? "" : "\n") ? 1 : 0;
+    return JoinLineText(line, tag, line->name, EndsLine(line->name) ? "" : "\n") ? 1 : 0;
+
 }
 
 void MergeLines(FileType *section, List *lines, char id) {

@@ -7,22 +7,13 @@
 
 ConfigDocument Document;
 
-namespace {
-
-void FreeEntries(List *entries) {
-    for (ConfigType *entry : ListRecords<ConfigType>(entries)) std::free(entry->token);
-    ListFreeNodes(entries);
-}
-
-}  // namespace
-
 bool NewDocument() {
     ListInit(&Document.LineList);
     Document.lineNumber = Document.warningCount = 0;
     Document.currentLine = nullptr;
     Document.endMark = false;
-    Document.MenuList = ListCreate(nullptr);
-    Document.SectionList = ListCreate(nullptr);
+    Document.MenuList = NewList();
+    Document.SectionList = NewList();
     if (Document.MenuList != nullptr && Document.SectionList != nullptr) return true;
     ReaderReport.failure(ReadNoMemory, nullptr, 0, ENOMEM, nullptr);
 
@@ -30,17 +21,42 @@ bool NewDocument() {
 }
 
 void ReleaseDocument() {
-    if (Document.LineList.head != nullptr) ListFreeNodes(&Document.LineList);
-    if (Document.MenuList != nullptr) {
-        FreeEntries(Document.MenuList);
-        ListFree(Document.MenuList);
-    }
-    if (Document.SectionList != nullptr) {
-        for (FileType *section : ListRecords<FileType>(Document.SectionList)) FreeEntries(&section->entries);
-        ListFree(Document.SectionList);
-    }
+    BlocksRelease(&Document.blocks);
+    std::free(Document.text);
     Document = ConfigDocument{};
     ListInit(&Document.LineList);
+}
+
+List *NewList() {
+    auto *list = BlocksRecord<List>(&Document.blocks);
+    if (list != nullptr) ListInit(list);
+    return list;
+}
+
+Node *NewLine(const char *text) {
+    auto *line = BlocksRecord<Node>(&Document.blocks);
+    if (line == nullptr || text == nullptr) return line;
+    line->name = BlocksText(&Document.blocks, text, std::strlen(text));
+    return line->name != nullptr ? line : nullptr;
+}
+
+bool JoinLineText(Node *line, const char *prefix, const char *text, const char *suffix) {
+    std::size_t lengths[] = {std::strlen(prefix), std::strlen(text), std::strlen(suffix)};
+    auto *joined = static_cast<char *>(BlocksCarve(&Document.blocks, lengths[0] + lengths[1] + lengths[2] + 1, 1));
+    if (joined == nullptr) return false;
+    std::memcpy(joined, prefix, lengths[0]);
+    std::memcpy(joined + lengths[0], text, lengths[1]);
+    std::memcpy(joined + lengths[0] + lengths[1], suffix, lengths[2]);
+    line->name = joined;
+    return true;
+}
+
+FileType *NewSection(std::string_view name) {
+    auto *section = BlocksRecord<FileType>(&Document.blocks);
+    if (section == nullptr) return nullptr;
+    section->name = BlocksText(&Document.blocks, name.data(), name.size());
+    ListInit(&section->entries);
+    return section->name != nullptr ? section : nullptr;
 }
 
 bool EndsLine(const char *text) {
@@ -55,7 +71,7 @@ Node *NextPiece(const Node *piece) {
 
 Node *LineEnd(Node *anchor) {
     while (Node *next = NextPiece(anchor)) anchor = next;
-    if (EndsLine(anchor->name) || NodeJoinName(anchor, "", anchor->name, "\n")) return anchor;
+    if (EndsLine(anchor->name) || JoinLineText(anchor, "", anchor->name, "\n")) return anchor;
     return nullptr;
 }
 

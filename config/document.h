@@ -8,10 +8,19 @@
 // SectionList); each record points at its line. The tools change the file
 // only through the LineList, and the writer writes the LineList alone: a
 // null or emptied text writes nothing.
+//
+// The file is read at once into one block, the Document's text, and the
+// lines stay there: a line's text is NUL-terminated in place where the CR
+// of its CR LF left room, and only a line without that room is copied. The
+// nodes, the records and every other text of the document are carved from
+// the Document's blocks (support/blocks.h) and go with the document as a
+// whole: nothing of it is freed on its own.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
+#include "support/blocks.h"
 #include "support/lists.h"
 #include "support/textfile.h"
 
@@ -44,6 +53,8 @@ struct ConfigDocument {
     std::int32_t warningCount;  // warnings the reader printed
     Node *currentLine;          // the LineList node of the line read last
     bool endMark;               // the file ended in the DOS end-of-file mark
+    char *text;                 // the file as read, or null
+    Blocks blocks;              // every node, record and text made for the document
 };
 
 // The one document of a run.
@@ -57,6 +68,21 @@ bool NewDocument();
 // the program, with an empty LineList. The programs keep their document to
 // the end; tests and fuzzers read many.
 void ReleaseDocument();
+
+// An empty list carved for the document. Null when memory runs out.
+List *NewList();
+
+// An unlinked line node carved for the document, with a copy of text, or
+// without a text when it is null. Null when memory runs out.
+Node *NewLine(const char *text);
+
+// Gives the line a new text made of the three texts, any of which may be
+// its present one. False when memory runs out, with the line as it was.
+bool JoinLineText(Node *line, const char *prefix, const char *text, const char *suffix);
+
+// An unlinked file section named with a copy of the name, its entries
+// empty. Null when memory runs out.
+FileType *NewSection(std::string_view name);
 
 // A physical line longer than a piece of LineBufferSize characters is
 // several LineList nodes: each piece but the last has no line feed.
@@ -111,11 +137,14 @@ extern ReaderReports ReaderReport;
 int ReadConfigFile(const char *path);
 
 
-// Appends every line it reads to the LineList and returns the significant
-// text (TrimLine of support/dosstr.h) of the next line that is neither blank nor a comment.
-// Null at the end of the file, and when it failed (then *failed is set and
-// the reason has been reported).
-char *ReadConfigLine(char *buffer, int size, TextFile *file, bool *failed);
+// Takes the lines of the text loaded from the file (TextLoad) one after
+// another, appends each to the LineList, and returns the significant text
+// (SignificantText of support/dosstr.h) of the next line that is neither
+// blank nor a comment: a view into the line's text, which stays as read.
+// An empty view without data at the end of the text, and when it failed
+// (then *failed is set and the reason has been reported).
+std::string_view ReadConfigLine(TextFile *file, bool *failed);
+
 
 // Replaces the file with the LineList. 0 on success; 1 after printing why
 // it failed, with the file as it was.

@@ -60,18 +60,23 @@ constexpr int MessageSize = LineBufferSize + 128;
     ReaderReport.failure(ReadNoMemory, path, Document.lineNumber, ENOMEM, what);
 }
 
+// Whether the significant text begins with the prefix, case ignored.
+bool BeginsWith(std::string_view text, const char *prefix) {
+    std::size_t length = std::strlen(prefix);
+    return text.size() >= length && strnicmp(text.data(), prefix, length) == 0;
+}
+
 // Opens a file section for a "[file=" header; its entries become the
 // current section. Null when memory runs out.
-List *OpenFileSection(const char *path, char *header) {
-    header[std::strlen(header) - 1] = '\0';  // the closing ']'
-    const char *name = header + 6;
-    auto *section = NodeCreateAs<FileType>(name);
+List *OpenFileSection(const char *path, std::string_view header) {
+    // The name ends before the last character, the closing ']'.
+    std::string_view name = header.substr(6, header.size() > 6 ? header.size() - 7 : 0);
+    FileType *section = NewSection(name);
     if (section == nullptr) {
-        OutOfMemory(path, "FileType '%s'", name);
+        OutOfMemory(path, "FileType '%.*s'", static_cast<int>(name.size()), name.data());
         return nullptr;
     }
     ListAddTail(Document.SectionList, section);
-    ListInit(&section->entries);
     section->headerLine = Document.currentLine;
     section->lineNumber = Document.lineNumber;
     return &section->entries;
@@ -96,23 +101,23 @@ void CheckSectionToken(const char *path, const char *token) {
 }
 
 // Adds an entry line to the current section; 1 when memory runs out.
-int AddEntry(const char *path, List *current, char *text) {
-    char *blank = SkipWord(text);
-    if (*blank == '\0') {
+int AddEntry(const char *path, List *current, std::string_view text) {
+    std::size_t blank = 0;
+    while (blank < text.size() && !IsWhiteSpace(static_cast<unsigned char>(text[blank]))) ++blank;
+    if (blank == text.size()) {
         Warn(path, "Malformed Config Line\n");
         return 0;
     }
-    *blank = '\0';
-    auto *entry = NodeCreateAs<ConfigType>(TrimLine(blank + 1));
-    char *token = strdup(text);
-    if (entry == nullptr || token == nullptr) {
+    std::string_view content = SignificantText(text.substr(blank + 1));
+    auto *entry = BlocksRecord<ConfigType>(&Document.blocks);
+    if (entry != nullptr) entry->name = BlocksText(&Document.blocks, content.data(), content.size());
+    if (entry != nullptr && entry->name != nullptr) entry->token = BlocksText(&Document.blocks, text.data(), blank);
+    if (entry == nullptr || entry->token == nullptr) {
         OutOfMemory(path, "ConfigType");
-        NodeFree(entry);
-        std::free(token);
         return 1;
     }
     ListAddTail(current, entry);
-    entry->token = strupr(token);
+    strupr(entry->token);
     entry->line = Document.currentLine;
     entry->lineNumber = Document.lineNumber;
     entry->continued = LineContinues;
@@ -127,35 +132,32 @@ int AddEntry(const char *path, List *current, char *text) {
 
 ReaderReports ReaderReport = {PrintWarning, PrintFailure};
 
-char *ReadConfigLine(char *buffer, int size, TextFile *file, bool *failed) {
-    while (TextGets(buffer, size, file) != nullptr) {
+std::string_view ReadConfigLine(TextFile *file, bool *failed) {
+    TextPiece piece;
+    while (TextTakeLine(file, LineBufferSize, &piece)) {
         ++Document.lineNumber;
         // A NUL would cut the line short on its way through the texts.
         if (file->nulRead) {
             ReaderReport.failure(ReadNulCharacter, file->path, Document.lineNumber, 0, nullptr);
             *failed = true;
-            return nullptr;
+            return {};
         }
-        std::size_t length = std::strlen(buffer);
-        Node *line = NodeCreateWithText(buffer, length);
-        if (line == nullptr) {
-            OutOfMemory(file->path, "FileType '%s'", buffer);
+        Node *line = NewLine(nullptr);
+        if (line != nullptr)
+            line->name = piece.terminated ? piece.text : BlocksText(&Document.blocks, piece.text, piece.length);
+        if (line == nullptr || line->name == nullptr) {
+            OutOfMemory(file->path, "FileType '%.*s'", static_cast<int>(piece.length), piece.text);
             *failed = true;
-            return nullptr;
+            return {};
         }
         LineContinues = !PieceEnded;
-        PieceEnded = length > 0 && buffer[length - 1] == '\n';
+        PieceEnded = piece.length > 0 && line->name[piece.length - 1] == '\n';
         Document.currentLine = line;
         ListAddTail(&Document.LineList, line);
-        char *text = TrimLine(buffer);
-        if (*text != '\0' && *text != ';') return text;
+        std::string_view text = SignificantText({line->name, piece.length});
+        if (!text.empty() && text.front() != ';') return text;
     }
-    // A read error is not the end of the file: what follows would be lost.
-    if (file->failed) {
-        ReaderReport.failure(ReadFailed, file->path, Document.lineNumber, file->error, nullptr);
-        *failed = true;
-    }
-    return nullptr;
+    return {};
 }
 
 int ReadConfigFile(const char *path) {
@@ -167,16 +169,25 @@ int ReadConfigFile(const char *path) {
         return 1;
     }
     if (!NewDocument()) return 1;
+    // A failed read, or no memory for the text, ends the reading before a
+    // line is taken: what follows would be lost.
+    Document.text = TextLoad(&file);
+    if (Document.text == nullptr) {
+        ReaderReport.failure(ReadFailed, path, 0, file.error, nullptr);
+        return 1;
+    }
     List *current = nullptr;  // no section before the first header
-    char buffer[LineBufferSize];
     bool failed = false;
-    while (char *text = ReadConfigLine(buffer, sizeof buffer, &file, &failed)) {
-        if (strnicmp(text, "[file=", 6) == 0) {
+    for (std::string_view text; (text = ReadConfigLine(&file, &failed)).data() != nullptr;) {
+        bool header = text.front() == '[';  // the three header lines, at a glance
+        if (header && BeginsWith(text, "[file=")) {
             current = OpenFileSection(path, text);
             if (current == nullptr) return 1;
-        } else if (strnicmp(text, "[MENU]", 6) == 0) {
+        } else if (header && BeginsWith(text, "[MENU]")) {
             current = Document.MenuList;
-        } else if (strnicmp(text, "[SCROLL=", 8) == 0) {
+        } else if (header && BeginsWith(text, "[SCROLL=")) {
+
+
             // the current section stays what it was
         } else if (current == nullptr) {
             Warn(path, "Unrecognized or out of context entry.\n");

@@ -155,7 +155,8 @@ char *FindUniqueIds(const ConfigType *entry) {
 
 void StripIdFromLine(char id, ConfigType *record) {
     // A later piece of a long line is the middle of that line, not an entry.
-    if (record->continued) return;
+    if (record->continued || std::strchr(record->token, id) == nullptr) return;
+
     char *word = ExpressionWord(record);
     if (word == nullptr) {
         std::printf("Error: IDs don't match!?! %s\n", SkipWhiteSpace(record->line->name));

@@ -31,9 +31,11 @@ char *FindUniqueIds(const ConfigType *entry);
 
 // Takes every id (a letter or digit, never NUL) out of a file-section
 // record's expression, in its token copy and its line, and drops the line
-// when the expression becomes empty. A line that does not begin with the
-// token copy is reported and left alone, and a later piece of a long line
-// is never touched.
+// when the expression becomes empty. A line whose token copy does not hold
+// the id is not looked at; one that does not begin with the token copy is
+// reported and left alone, and a later piece of a long line is never
+// touched.
+
 void StripIdFromLine(char id, ConfigType *record);
 
 // Removes count characters at position from the word holding them (up to

@@ -19,12 +19,19 @@ char *strupr(char *text) {
     return text;
 }
 
-char *TrimLine(char *text) {
-    std::size_t length = std::strlen(text);
-    while (length > 0 && IsWhiteSpace(static_cast<unsigned char>(text[length - 1]))) --length;
-    text[length] = '\0';
-    return SkipWhiteSpace(text);
+std::string_view SignificantText(std::string_view text) {
+    while (!text.empty() && IsWhiteSpace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    while (!text.empty() && IsWhiteSpace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    return text;
 }
+
+char *TrimLine(char *text) {
+    std::string_view significant = SignificantText(text);
+    char *start = text + (significant.data() - text);
+    start[significant.size()] = '\0';
+    return start;
+}
+
 
 const char *BaseName(const char *path) {
     const char *separator = std::strrchr(path, '\\');

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 // White space is TAB, LF, VT, FF, CR (codes 9 to 13) and the blank.
 constexpr bool IsWhiteSpace(unsigned char c) { return (c >= 9 && c <= 13) || c == ' '; }
@@ -33,9 +34,13 @@ int strnicmp(const char *left, const char *right, std::size_t count);
 // Converts 'a'..'z' to upper case in place and returns the text.
 char *strupr(char *text);
 
+// The text less the white space at both of its ends.
+std::string_view SignificantText(std::string_view text);
+
 // Cuts the trailing white space in place and returns the first character
-// that is not white space.
+// that is not white space: the SignificantText, NUL-terminated.
 char *TrimLine(char *text);
+
 
 // The file name of a DOS path: the text after the last backslash, else
 // after the last ':', else all of it.

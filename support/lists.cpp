@@ -110,16 +110,6 @@ Node *NodeCreate(std::size_t size, const char *name) {
     return node;
 }
 
-Node *NodeCreateWithText(const char *text, std::size_t length) {
-    auto *node = static_cast<Node *>(std::malloc(sizeof(Node) + length + 1));
-    if (node == nullptr) return nullptr;
-    node->succ = node->pred = nullptr;
-    node->name = reinterpret_cast<char *>(node + 1);
-    node->nameInBlock = true;
-    std::memcpy(node->name, text, length);
-    node->name[length] = '\0';
-    return node;
-}
 
 Node *NodeFree(Node *node) {
     if (node != nullptr) {
@@ -136,14 +126,10 @@ char *NodeSetName(Node *node, const char *text) {
     auto *copy = static_cast<char *>(std::malloc(size));
     if (copy != nullptr) std::memcpy(copy, text, size);
     node->name = copy;
-    node->nameInBlock = false;
     return copy;
 }
 
-// A text in the node's own block goes with the node.
-void NodeFreeName(Node *node) {
-    if (node->name != nullptr && !node->nameInBlock) std::free(node->name);
-}
+void NodeFreeName(Node *node) { std::free(node->name); }
 
 bool NodeJoinName(Node *node, const char *prefix, const char *text, const char *suffix) {
     std::size_t lengths[] = {std::strlen(prefix), std::strlen(text), std::strlen(suffix)};
@@ -154,8 +140,8 @@ bool NodeJoinName(Node *node, const char *prefix, const char *text, const char *
     std::memcpy(joined + lengths[0] + lengths[1], suffix, lengths[2] + 1);
     NodeFreeName(node);
     node->name = joined;
-    node->nameInBlock = false;
     return true;
+
 }
 
 void FreeMem(void *memory) { std::free(memory); }

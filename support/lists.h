@@ -20,10 +20,9 @@
 struct Node {
     Node *succ;
     Node *pred;
-    char *name;  // text owned by the node, or null
-    // The name is kept in the node's own block (NodeCreateWithText) and goes
-    // with the node; otherwise a non-null name is a heap text of its own.
-    bool nameInBlock;
+    // The node's text, or null: a heap text of its own for a node of
+    // NodeCreate, or what the owner of the node's list gave it.
+    char *name;
 };
 
 struct List {
@@ -31,7 +30,6 @@ struct List {
     Node *tail;  // always null
     Node *tailPred;
     char *name;  // heap text owned by the list, or null
-    bool nameInBlock;  // always false: the tail sentinel's view of the flag
 };
 
 // The header seen as its head sentinel: the position for inserting at the
@@ -102,14 +100,8 @@ Node *ListFindName(Node *start, const char *name, int ignoreCase);
 // of name when one is given. Null when memory runs out.
 Node *NodeCreate(std::size_t size, const char *name);
 
-// Allocates a plain, unlinked Node with a copy of the first length
-// characters of text, kept in the node's own block behind it: one
-// allocation in place of two, for the many line nodes of a large file.
-// NodeFreeName and NodeFree know such a text (nameInBlock); a name given
-// later with NodeSetName is a heap text of its own. Null when memory runs
-// out.
-Node *NodeCreateWithText(const char *text, std::size_t length);
 Node *NodeFree(Node *node);
+
 char *NodeSetName(Node *node, const char *text);
 void NodeFreeName(Node *node);
 

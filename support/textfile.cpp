@@ -182,7 +182,77 @@ char *TextGets(char *buffer, int size, TextFile *file) {
     return buffer;
 }
 
+char *TextLoad(TextFile *file) {
+    struct stat info;
+    std::size_t expected = fstat(file->fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0
+                               ? static_cast<std::size_t>(info.st_size)
+                               : sizeof file->buffer;
+    char *text = nullptr;
+    std::size_t count = 0;
+    // One byte more than expected is asked for, so that a file that grew is
+    // read on; the block has room behind the text for a NUL.
+    for (std::size_t size = expected + 1;; size *= 2) {
+        auto *larger = static_cast<char *>(std::realloc(text, size + 1));
+        if (larger == nullptr) {
+            errno = ENOMEM;
+            Fail(file);
+            break;
+        }
+        text = larger;
+        while (count < size) {
+            ssize_t got = read(file->fd, text + count, size - count);
+            if (got > 0) {
+                count += static_cast<std::size_t>(got);
+            } else if (got == 0) {
+                file->ended = true;
+                break;
+            } else if (errno != EINTR) {
+                Fail(file);
+                break;
+            }
+        }
+        if (file->ended || file->failed) break;
+    }
+    if (file->failed) {
+        std::free(text);
+        return nullptr;
+    }
+    file->endMark = count > 0 && static_cast<unsigned char>(text[count - 1]) == DosEndMark;
+    if (file->endMark) --count;
+    file->loaded = text;
+    file->loadedEnd = text + count;
+    file->firstNul = static_cast<const char *>(std::memchr(text, '\0', count));
+    return text;
+}
+
+bool TextTakeLine(TextFile *file, std::size_t size, TextPiece *piece) {
+    char *start = file->loaded, *end = file->loadedEnd;
+    if (start == end) return false;
+    std::size_t room = size - 1;
+    std::size_t left = static_cast<std::size_t>(end - start);
+    // A line feed further on than room characters ends a later piece.
+    auto *lineFeed = static_cast<char *>(std::memchr(start, '\n', left < room + 1 ? left : room + 1));
+    bool folded = lineFeed != nullptr && lineFeed > start && lineFeed[-1] == '\r';
+    std::size_t length = lineFeed != nullptr ? static_cast<std::size_t>(lineFeed + 1 - start) - folded : left;
+    piece->text = start;
+    if (length > room) {
+        piece->length = room;
+        piece->terminated = false;
+        file->loaded = start + room;
+    } else {
+        piece->length = length;
+        piece->terminated = folded || lineFeed == nullptr;
+        if (folded) lineFeed[-1] = '\n';
+        if (piece->terminated) start[length] = '\0';
+
+        file->loaded = lineFeed != nullptr ? lineFeed + 1 : end;
+    }
+    file->nulRead = file->firstNul != nullptr && file->firstNul >= start && file->firstNul < file->loaded;
+    return true;
+}
+
 bool TextCreate(TextFile *file, const char *path) {
+
     file->path = path;
     file->writing = true;
     file->targetPath = ResolveLinks(path, &file->error);
@@ -202,17 +272,18 @@ bool TextCreate(TextFile *file, const char *path) {
 }
 
 void TextPuts(const char *text, TextFile *file) {
-    for (;;) {
-        const char *lineFeed = std::strchr(text, '\n');
-        if (lineFeed == nullptr) {
-            PutBytes(text, std::strlen(text), file);
-            return;
-        }
-        PutBytes(text, static_cast<std::size_t>(lineFeed - text), file);
+    std::size_t length = std::strlen(text);
+    while (length > 0) {
+        const auto *lineFeed = static_cast<const char *>(std::memchr(text, '\n', length));
+        std::size_t part = lineFeed != nullptr ? static_cast<std::size_t>(lineFeed - text) : length;
+        PutBytes(text, part, file);
+        if (lineFeed == nullptr) return;
         PutBytes("\r\n", 2, file);
-        text = lineFeed + 1;
+        text += part + 1;
+        length -= part + 1;
     }
 }
+
 
 // Records a failure whose reason is the errno value given, unless it is 0.
 void FailWith(TextFile *file, int error) {

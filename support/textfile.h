@@ -33,6 +33,9 @@ struct TextFile {
     bool targetExists = false;   // writing: there is such a file, as target tells
     struct stat target {};
     bool replaced = false;       // writing: the new file is in the target's place
+    char *loaded = nullptr;      // reading at once: the next byte TextTakeLine takes
+    char *loadedEnd = nullptr;   // reading at once: the end of the text
+    const char *firstNul = nullptr;  // reading at once: the first NUL of the text, or null
     std::size_t start = 0, end = 0;
     unsigned char buffer[65536];
 
@@ -50,6 +53,29 @@ bool TextOpen(TextFile *file, const char *path);
 // ending after the first LF. Null at the end of the file and when reading
 // fails (then file->failed is set and file->error says why).
 char *TextGets(char *buffer, int size, TextFile *file);
+
+// Reads the rest of the file at once into a new heap block (released with
+// free), the end-of-file mark left out, for TextTakeLine. Null when reading
+// fails or memory runs out; file->error says why.
+char *TextLoad(TextFile *file);
+
+// A piece of a line taken from the text TextLoad read.
+struct TextPiece {
+    char *text;          // where it stands in the text
+    std::size_t length;  // its characters
+    // The piece is NUL-terminated where it stands: the CR of its CR LF, or
+    // the end of the text, left room for the NUL. Otherwise the byte after
+    // it is the next piece's first.
+    bool terminated;
+};
+
+// Takes the next piece of a line of the loaded text, as TextGets reads it
+// with a buffer of size characters: at most size - 1 characters, ending
+// after the first LF, each CR LF folded into LF where it stands. Sets
+// file->nulRead for the piece that holds the text's first NUL, where a
+// reader stops. False at the end of the text.
+
+bool TextTakeLine(TextFile *file, std::size_t size, TextPiece *piece);
 
 // Starts the replacement of the file at path (a symbolic link is followed to
 // the file it names). The new file is made with the mode 0600 beside a file

@@ -40,6 +40,9 @@ struct Scenario {
     Files after;         // of that run
     // Every output of a run that reaches the failure; each one must occur.
     std::vector<std::string> failures;
+    // Outputs that a failure may give, at a point that depends on where the
+    // document's blocks fill up; at least one of them must occur.
+    std::vector<std::string> possible = {};
 };
 
 // What the good run prints up to and including the first occurrence of mark.
@@ -49,8 +52,9 @@ std::string Upto(const std::string &output, const std::string &mark) {
     return output.substr(0, at == std::string::npos ? 0 : at + mark.size());
 }
 
-// The reader's messages when a line node, a section record or an entry
-// record cannot be made at a line, each followed by the tool's own.
+// The reader's messages when the document, the block of the file's text, a
+// line node, a section record or an entry record cannot be made, each
+// followed by the tool's own.
 const std::string kNotRead = "Couldn't read configuration file.\n";
 std::string At(int line) {
     std::string number = std::to_string(line);
@@ -60,13 +64,22 @@ std::string LineNode(int line, const std::string &text) { return At(line) + "Fil
 std::string SectionRecord(int line, const std::string &name) { return At(line) + "FileType '" + name + "'\n" + kNotRead; }
 std::string EntryRecord(int line) { return At(line) + "ConfigType\n" + kNotRead; }
 
-// The reader failing at each line of the file: first the line's node, then
-// the record that the line makes, if any. A failure after the warning of
-// its line's expression is printed after that warning.
+// The reader failing before it takes a line: the document, then the block
+// that holds the file's text.
 std::vector<std::string> ReaderFailures(const std::string &output, const std::string &reading,
-                                        const std::vector<std::string> &lines, int warnedLine,
-                                        const std::string &warning) {
-    std::vector<std::string> failures = {Upto(output, reading) + "Error, insufficent memory.\n" + kNotRead};
+                                        const std::string &path) {
+    return {Upto(output, reading) + "Error, insufficent memory.\n" + kNotRead,
+            Upto(output, reading) + "Error: Couldn't read configuration file '" + path + "'\n" + kNotRead};
+}
+
+// The reader failing at each line of the file, where the document's blocks
+// may fill up: first the line's node, then the record that the line makes,
+// if any. A failure after the warning of its line's expression is printed
+// after that warning.
+std::vector<std::string> ReaderFailuresAtLines(const std::string &output, const std::string &reading,
+                                               const std::vector<std::string> &lines, int warnedLine,
+                                               const std::string &warning) {
+    std::vector<std::string> failures;
     for (int number = 1; number <= static_cast<int>(lines.size()); ++number) {
         const std::string &line = lines[number - 1];
         std::string before = Upto(output, number <= warnedLine ? reading : warning);
@@ -118,15 +131,23 @@ void RunWithEveryFailure(const Scenario &s) {
             harness::ExpectFiles(dir, s.after);
             for (const std::string &failure : s.failures)
                 EXPECT_TRUE(seen.contains(failure)) << "never seen:\n" << failure;
+            if (!s.possible.empty()) {
+                EXPECT_TRUE(std::any_of(s.possible.begin(), s.possible.end(),
+                                        [&](const std::string &failure) { return seen.contains(failure); }))
+                    << "no failure in the middle of the work";
+            }
+
             return;
+
         }
         EXPECT_EQ(outcome.errors, report);
         EXPECT_EQ(outcome.exitCode, 1);
-        auto known = std::find_if(s.failures.begin(), s.failures.end(), [&](const std::string &failure) {
-            return outcome.output == Expand(failure, dir.path);
-        });
-        EXPECT_NE(known, s.failures.end()) << "unexpected output:\n" << outcome.output;
+        auto matches = [&](const std::string &failure) { return outcome.output == Expand(failure, dir.path); };
+        auto known = std::find_if(s.failures.begin(), s.failures.end(), matches);
+        auto possible = std::find_if(s.possible.begin(), s.possible.end(), matches);
+        EXPECT_TRUE(known != s.failures.end() || possible != s.possible.end()) << "unexpected output:\n" << outcome.output;
         if (known != s.failures.end()) seen.insert(*known);
+        if (possible != s.possible.end()) seen.insert(*possible);
         harness::ExpectFiles(dir, s.before);
         if (testing::Test::HasFailure()) return;
     }
@@ -155,6 +176,15 @@ std::string Text(const std::vector<std::string> &lines) {
     return text;
 }
 
+// Enough lines of the form prefix, number, suffix that the document's first
+// blocks fill up while they are read or merged.
+constexpr int kFillerLines = 3000;
+std::vector<std::string> Filler(const std::string &prefix, const std::string &suffix = "") {
+    std::vector<std::string> lines;
+    for (int n = 1; n <= kFillerLines; ++n) lines.push_back(prefix + std::to_string(n) + suffix);
+    return lines;
+}
+
 Scenario EnmixScenario() {
     const std::string path = "{dir}/boot/bootmix.cfg";
     const std::string reading = "Reading configuration file '" + path + "'.\n";
@@ -167,16 +197,20 @@ Scenario EnmixScenario() {
                                "You specified 'CONFIG.SYS'. Did you mean 'C:\\CONFIG.SYS'? " + mergingSys +
                                mergingBat + updating;
     const Files lineFiles = {{"gamma.sys", Dos("DEVICE=EMM386.EXE\n\nFILES=40\n")},
-                             {"gamma.bat", Dos("PROMPT G$G\n")}};
+                             {"gamma.bat", Dos("PROMPT G$G\n" + Text(Filler("REM ")))}};
     Files before = lineFiles, after = lineFiles;
     before.push_back({"boot/bootmix.cfg", Dos(Text(kEnmixLines))});
     after.push_back({"boot/bootmix.cfg", Dos(
         "; Boot configurations\n[menu]\n\tA\tAlpha\n\tB\tBeta\n\tG\tGamma\n"
         "[file=C:\\CONFIG.SYS]\nA|B\tFILES=30\nA\tDEVICE=HIMEM.SYS\nX&\tBUFFERS=20\n"
         "\tG\tDEVICE=EMM386.EXE\n\tG\tFILES=40\n"
-        "[file=AUTOEXEC.BAT]\nA|B\tPROMPT $P$G\nB\tPATH C:\\DOS\n\tG\tPROMPT G$G\n")});
+        "[file=AUTOEXEC.BAT]\nA|B\tPROMPT $P$G\nB\tPATH C:\\DOS\n\tG\tPROMPT G$G\n" + Text(Filler("\tG\tREM ")))});
+    // The menu line and the lines of the line files are carved from the
+    // document's blocks: they fail only where a block fills up.
     std::vector<std::string> own = {
         kEnmixBanner + Failure("Out of mem parsing multiargs") + kEnmixHelp,
+    };
+    std::vector<std::string> possible = {
         Upto(output, adding) + "Out of memory: menu\n",
         Upto(output, adding) + "Out of memory: gamma.sys\n",
         Upto(output, mergingSys) + "Out of memory: merging\n",
@@ -190,15 +224,16 @@ Scenario EnmixScenario() {
             .input = "xy\n",  // a key after the warning, yes to the question
             .output = output,
             .after = after,
-            .failures = Joined(Joined(own, ReaderFailures(output, reading, kEnmixLines, 8, warning)),
-                               SharedFailures(output, kEnmixBanner, kEnmixHelp, updating, path))};
+            .failures = Joined(Joined(own, ReaderFailures(output, reading, path)),
+                               SharedFailures(output, kEnmixBanner, kEnmixHelp, updating, path)),
+            .possible = possible};
 }
 
 TEST(AllocationFailure, EnmixAtEveryAllocation) { RunWithEveryFailure(EnmixScenario()); }
 
-// Three configurations, two sections and a warning; Gamma is deleted by a
-// prefix of its name after a yes.
-const std::vector<std::string> kUnmixLines = {
+// Three configurations, two sections, a warning and many lines after it;
+// Gamma is deleted by a prefix of its name after a yes.
+const std::vector<std::string> kUnmixLines = Joined({
     "; Boot configurations",
     "[menu]",
     "\tA\tAlpha",
@@ -210,7 +245,7 @@ const std::vector<std::string> kUnmixLines = {
     "X&\tBUFFERS=20",
     "[file=AUTOEXEC.BAT]",
     "A|C\tPROMPT $P$G",
-};
+}, Filler("A|C\tREM "));
 
 Scenario UnmixScenario() {
     const std::string path = "{dir}/boot/bootmix.cfg";
@@ -226,9 +261,11 @@ Scenario UnmixScenario() {
             .after = {{"boot/bootmix.cfg", Dos(
                 "; Boot configurations\n[menu]\n\tA\tAlpha\n\tB\tBeta\n"
                 "[file=CONFIG.SYS]\nA|B\tFILES=30\nX&\tBUFFERS=20\n"
-                "[file=AUTOEXEC.BAT]\nA  \tPROMPT $P$G\n")}},
-            .failures = Joined(ReaderFailures(output, kUnmixBanner, kUnmixLines, 9, warning),
-                               SharedFailures(output, kUnmixBanner, kUnmixHelp, deleted, path))};
+                "[file=AUTOEXEC.BAT]\nA  \tPROMPT $P$G\n" + Text(Filler("A  \tREM ")))}},
+            .failures = Joined(ReaderFailures(output, kUnmixBanner, path),
+                               SharedFailures(output, kUnmixBanner, kUnmixHelp, deleted, path)),
+            .possible = ReaderFailuresAtLines(output, kUnmixBanner, kUnmixLines, 9, warning)};
+
 }
 
 TEST(AllocationFailure, UnmixAtEveryAllocation) { RunWithEveryFailure(UnmixScenario()); }

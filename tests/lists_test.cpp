@@ -159,37 +159,6 @@ TEST(Lists, NodesAndNames) {
     FreeMem(nullptr);
 }
 
-// A text kept in the node's own block is released, renamed and freed like
-// any other name, and the node is linked like any other.
-TEST(Lists, NodesWithTheirTextInTheirBlock) {
-    const char line[] = "A|B\tFILES=30\n";
-    Node *kept = NodeCreateWithText(line, 3);
-    ASSERT_NE(kept, nullptr);
-    EXPECT_STREQ(kept->name, "A|B");
-    EXPECT_TRUE(kept->nameInBlock);
-    EXPECT_EQ(kept->succ, nullptr);
-    EXPECT_EQ(kept->pred, nullptr);
-    NodeFree(kept);
-
-    Node *renamed = NodeCreateWithText(line, sizeof line - 1);
-    ASSERT_NE(renamed, nullptr);
-    EXPECT_STREQ(renamed->name, line);
-    NodeFreeName(renamed);
-    EXPECT_STREQ(NodeSetName(renamed, "\tC\tFILES=40\n"), "\tC\tFILES=40\n");
-    EXPECT_FALSE(renamed->nameInBlock);
-    Node *joined = NodeCreateWithText(line, 3);
-    ASSERT_TRUE(NodeJoinName(joined, "\t", joined->name, "\n"));
-    EXPECT_STREQ(joined->name, "\tA|B\n");
-    EXPECT_FALSE(joined->nameInBlock);
-    List *lines = ListCreate(nullptr);
-    ASSERT_NE(lines, nullptr);
-    ListAddTail(lines, renamed);
-    ListAddTail(lines, joined);
-    ListAddTail(lines, NodeCreateWithText("", 0));
-    EXPECT_STREQ(lines->tailPred->name, "");
-    ListFree(lines);
-}
-
 // ListCheck names the first broken rule of a list's links.
 TEST_F(ListFixture, CheckFindsBrokenLinks) {
     EXPECT_STREQ(ListCheck(&list), nullptr);

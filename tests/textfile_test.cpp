@@ -1,0 +1,147 @@
+// Reading a whole file at once takes the same pieces as reading it piece by
+// piece: the same texts, the same NUL reports and the same end-of-file mark.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "harness/harness.h"
+#include "support/textfile.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// What a reading gives up to the first piece that holds a NUL, where a
+// reader stops: each piece, whether it held the NUL, and, when the reading
+// got to the end, the mark.
+struct Reading {
+    std::vector<std::string> pieces;
+    std::vector<bool> nuls;
+    bool endMark = false;
+    bool operator==(const Reading &) const = default;
+};
+
+void PrintTo(const Reading &reading, std::ostream *out) {
+    *out << testing::PrintToString(reading.pieces) << " NULs " << testing::PrintToString(reading.nuls) << " mark "
+         << reading.endMark;
+}
+
+Reading Streamed(const std::string &path, int size) {
+    TextFile file;
+    EXPECT_TRUE(TextOpen(&file, path.c_str()));
+    Reading reading;
+    std::vector<char> buffer(static_cast<std::size_t>(size));
+    while (TextGets(buffer.data(), size, &file) != nullptr) {
+        // A piece with a NUL is as long as what was read, not as strlen says.
+        reading.pieces.push_back(file.nulRead ? "NUL"s : std::string(buffer.data()));
+        reading.nuls.push_back(file.nulRead);
+        if (file.nulRead) return reading;
+    }
+    reading.endMark = file.endMark;
+    return reading;
+}
+
+Reading Loaded(const std::string &path, int size) {
+    TextFile file;
+    EXPECT_TRUE(TextOpen(&file, path.c_str()));
+    char *text = TextLoad(&file);
+    EXPECT_NE(text, nullptr);
+    Reading reading;
+    TextPiece piece;
+    const char *expected = text;  // each piece starts where the one before ended
+    while (TextTakeLine(&file, static_cast<std::size_t>(size), &piece)) {
+        std::string taken(piece.text, piece.length);
+        if (piece.terminated) {
+            EXPECT_EQ(piece.text[piece.length], '\0');
+        }
+        EXPECT_TRUE(piece.text >= expected);
+        expected = piece.text + piece.length;
+        reading.pieces.push_back(file.nulRead ? "NUL"s : taken);
+        reading.nuls.push_back(file.nulRead);
+        if (file.nulRead) break;
+    }
+    reading.endMark = file.endMark && !file.nulRead;
+    std::free(text);
+    return reading;
+}
+
+class TextLoadTest : public testing::Test {
+  protected:
+    harness::ScratchDir dir;
+    std::string path = dir / "text.cfg";
+
+    void ExpectSamePieces(const std::string &bytes, int size) {
+        harness::WriteBytes(path, bytes);
+        EXPECT_EQ(Loaded(path, size), Streamed(path, size));
+    }
+};
+
+TEST_F(TextLoadTest, TakesThePiecesThatTextGetsReads) {
+    const std::string cases[] = {
+        "",
+        "a",
+        "a\r",
+        "a\r\n",
+        "a\n",
+        "\r\n\r\n\n",
+        "a\rb\r\r\n",
+        std::string(254, 'x') + "\r\n" + std::string(255, 'y') + "\r\n" + std::string(256, 'z') + "\n",
+        std::string(300, 'x'),
+        std::string(255, 'x') + "\r",
+        "x\x1a",
+        "x\x1a\x1a",
+        "\x1a",
+        "a\r\x1a",
+        "a\x1a\r\n",
+        "a\0b\r\nc"s,
+        "a\r\n\0"s,
+    };
+    for (const std::string &bytes : cases) {
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        ExpectSamePieces(bytes, 256);
+    }
+}
+
+// Random texts of the bytes that text mode reads differently, in pieces of
+// every small size.
+TEST_F(TextLoadTest, AgreesOnRandomTexts) {
+    std::mt19937 random(20261220);
+    const char alphabet[] = {'a', ' ', '\r', '\n', '\x1a', '\0'};
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes(random() % 200, ' ');
+        for (char &c : bytes) c = alphabet[random() % (round % 2 == 0 ? 5 : 6)];
+        int size = 2 + static_cast<int>(random() % 12);
+        SCOPED_TRACE(testing::PrintToString(bytes) + " in pieces of " + std::to_string(size - 1));
+        ExpectSamePieces(bytes, size);
+        if (HasFailure()) return;
+    }
+}
+
+// A file whose size is not known beforehand is read to its end.
+
+TEST_F(TextLoadTest, ReadsWhatAFifoGives) {
+    std::string fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string text(100000, 'x');
+    text += "\r\nlast";
+    pid_t writer = fork();
+    if (writer == 0) {
+        harness::WriteBytes(fifo, text);
+        _exit(0);
+    }
+    TextFile file;
+    ASSERT_TRUE(TextOpen(&file, fifo.c_str()));
+    char *loaded = TextLoad(&file);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(std::string(loaded, file.loadedEnd), text);
+    std::free(loaded);
+    waitpid(writer, nullptr, 0);
+}
+
+}  // namespace
