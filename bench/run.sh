@@ -9,14 +9,17 @@
 # that adding a configuration and deleting it again gives the file back, and
 # then times RUNS rounds (default 5) of five commands, one after another in
 # each round:
-#   cp          copy the file (the floor: both tools read and write all of it)
-#   dd fsync    copy it and sync the copy to disk, as the tools' save does
+#   cp          copy the file (copies without reading it into user space)
+#   dd fsync    read the file, write it and sync the copy to disk, as the
+#               tools' save does: the floor for a tool that must read the
+#               file, and the headline's yardstick
 #   Enmix -Q    add a configuration, merging a 1,000-line line file into an
 #               existing section
 #   Unmix       delete a configuration whose ID stands in a third of the lines
 #   Bootmix-show  print the lines of that configuration (to /dev/null)
 # Every tool run works on a fresh copy of the file. The work files live in
-# BENCH_DIR (default build/bench-work), on the disk the build is on.
+# BENCH_DIR (default build/bench-work), on the disk the build is on. With
+# both 100000 and 1000000 among the sizes, the targets follow the table.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -97,7 +100,7 @@ awk -v runs="$runs" '
   }
   END {
     printf "Median of %d runs; peak memory is the largest of the runs.\n\n", runs
-    printf "%9s %8s  %-12s %9s %7s %10s %9s %9s %7s\n", "lines", "file MB", "command", "median s", "x cp", "x dd-fsync", "us/line", "peak MB", "x file"
+    printf "%9s %8s  %-12s %9s %10s %7s %9s %9s %7s\n", "lines", "file MB", "command", "median s", "x dd-fsync", "x cp", "us/line", "peak MB", "x file"
     split("cp dd-fsync Enmix-Q Unmix Bootmix-show", commands, " ")
     for (i = 1; i <= count; i++) {
       lines = order[i]
@@ -106,28 +109,21 @@ awk -v runs="$runs" '
         key = lines " " commands[c]
         m = median(key)
         med[key] = m
-        printf "%9d %8.1f  %-12s %9.4f %7.2f %10.2f %9.3f %9.1f %7.2f\n", lines, size[lines] / 1e6, commands[c], m, m / cp, m / dd,
+        printf "%9d %8.1f  %-12s %9.4f %10.2f %7.2f %9.3f %9.1f %7.2f\n", lines, size[lines] / 1e6, commands[c], m, m / dd, m / cp,
                m / lines * 1e6, peak[key] / 1024, peak[key] * 1024 / size[lines]
       }
     }
     if (!(("1000000 cp") in med) || !(("100000 cp") in med)) exit
-    printf "\nThe tools sync the new file before it replaces the old one, so that a crash\n"
-    printf "never leaves a half-written file; syncing a copy of the 1,000,000-line file\n"
-    printf "costs %.4f s (dd-fsync less cp), %.2f x cp on its own.\n", med["1000000 dd-fsync"] - med["1000000 cp"],
-           (med["1000000 dd-fsync"] - med["1000000 cp"]) / med["1000000 cp"]
     printf "\nTargets (1,000,000 lines):\n"
-    for (c = 3; c <= 4; c++) {
+    for (c = 3; c <= 5; c++) {
       name = commands[c]
       big = med["1000000 " name]; small = med["100000 " name]
-      ratio = big / med["1000000 cp"]
-      printf "  %-8s %5.2f x cp (at most 5: %s), %5.2f x dd-fsync", name, ratio, ratio <= 5 ? "met" : "NOT met", big / med["1000000 dd-fsync"]
+      ratio = big / med["1000000 dd-fsync"]
+      printf "  %-12s %5.2f x dd-fsync (at most 4: %s)", name, ratio, ratio <= 4 ? "met" : "NOT met"
       growth = (big / 1000000) / (small / 100000)
-      printf "; time per line %.2f x that at 100,000 (at most 1.2: %s)", growth, growth <= 1.2 ? "met" : "NOT met"
+      printf "; time per line %.2f x that at 100,000 (at most 1.1: %s)", growth, growth <= 1.1 ? "met" : "NOT met"
       mem = peak["1000000 " name] * 1024 / size[1000000]
-      printf "; peak %.2f x file (at most 6: %s)\n", mem, mem <= 6 ? "met" : "NOT met"
+      printf "; peak %.2f x file (at most 2.5: %s)\n", mem, mem <= 2.5 ? "met" : "NOT met"
     }
-    show = med["1000000 Bootmix-show"] / med["1000000 Unmix"]
-    printf "  Bootmix show %.2f x Unmix (at most 1: %s)\n", show, show <= 1 ? "met" : "NOT met"
-
   }
 ' "$results"

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "config/document.h"
+#include "support/dosstr.h"
+
 
 ConfigDocument Document;
 
@@ -57,6 +59,13 @@ FileType *NewSection(std::string_view name) {
     section->name = BlocksText(&Document.blocks, name.data(), name.size());
     ListInit(&section->entries);
     return section->name != nullptr ? section : nullptr;
+}
+
+std::string_view EntryContent(const ConfigType *entry) {
+    std::string_view line = SignificantText(entry->line->name);
+    std::size_t blank = 0;
+    while (blank < line.size() && !IsWhiteSpace(static_cast<unsigned char>(line[blank]))) ++blank;
+    return SignificantText(line.substr(blank));
 }
 
 bool EndsLine(const char *text) {

@@ -26,8 +26,10 @@
 
 // An entry line: a configuration of the menu, or a line of a file section.
 struct ConfigType : Node {
-    // name: the entry's content (a configuration's name, or the text of the
-    // target file's line after its expression).
+    // name: for a menu entry a copy of its content, the configuration's
+    // name. A file-section entry has none: its content, the text of the
+    // target file's line after its expression, stays in its line
+    // (EntryContent), and no tool changes it on its own.
     char *token;  // the first word, upper-cased: IDs or a flag expression
     Node *line;   // the LineList node of the entry's line
     std::int32_t lineNumber;  // the number of that line, as the reader counts lines
@@ -87,7 +89,13 @@ FileType *NewSection(std::string_view name);
 // A physical line longer than a piece of LineBufferSize characters is
 // several LineList nodes: each piece but the last has no line feed.
 
+// The content of an entry as the reader found it in the entry's line: what
+// follows the token and the white space after it, less the white space at
+// its end.
+std::string_view EntryContent(const ConfigType *entry);
+
 // True when the text ends in a line feed, so that it ends its physical line.
+
 bool EndsLine(const char *text);
 
 // The next piece of the physical line that holds the piece, or null when

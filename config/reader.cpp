@@ -108,11 +108,15 @@ int AddEntry(const char *path, List *current, std::string_view text) {
         Warn(path, "Malformed Config Line\n");
         return 0;
     }
-    std::string_view content = SignificantText(text.substr(blank + 1));
     auto *entry = BlocksRecord<ConfigType>(&Document.blocks);
-    if (entry != nullptr) entry->name = BlocksText(&Document.blocks, content.data(), content.size());
-    if (entry != nullptr && entry->name != nullptr) entry->token = BlocksText(&Document.blocks, text.data(), blank);
+    if (entry != nullptr && current == Document.MenuList) {
+        std::string_view name = SignificantText(text.substr(blank + 1));
+        entry->name = BlocksText(&Document.blocks, name.data(), name.size());
+        if (entry->name == nullptr) entry = nullptr;
+    }
+    if (entry != nullptr) entry->token = BlocksText(&Document.blocks, text.data(), blank);
     if (entry == nullptr || entry->token == nullptr) {
+
         OutOfMemory(path, "ConfigType");
         return 1;
     }

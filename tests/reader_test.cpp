@@ -41,12 +41,17 @@ struct ReaderTest : harness::DocumentTest {
         return 0;
     }
 
+    // The menu's records carry their names; a section's show their content
+    // in their lines.
     static std::vector<Record> Records(List *list) {
         std::vector<Record> records;
-        for (ConfigType *entry : ListRecords<ConfigType>(list))
-            records.push_back({entry->token, entry->name, LineIndex(entry->line)});
+        for (ConfigType *entry : ListRecords<ConfigType>(list)) {
+            std::string name(list == Document.MenuList ? std::string_view(entry->name) : EntryContent(entry));
+            records.push_back({entry->token, name, LineIndex(entry->line)});
+        }
         return records;
     }
+
 
     static std::vector<FileType *> Sections() {
         std::vector<FileType *> sections;
