@@ -34,14 +34,14 @@ void AddMenuLine(List *menu, const char *name, char id) {
         if (anchor == nullptr) OutOfMemory("menu");
     } else {
         if (Verbose) std::printf("Creating new [menu] section.\n");
-        anchor = NewLine("[menu]\n");
+        anchor = NodeCreate(sizeof(Node), "[menu]\n");
         if (anchor == nullptr) OutOfMemory("menu");
-        ListAddHead(&Document.LineList, anchor);
+        ListAddHead(Document.LineList, anchor);
     }
     if (Verbose) std::printf("Adding '%s' to [menu] section.\n", name);
     char text[LongestConfigName + 5];
     std::snprintf(text, sizeof text, "\t%c\t%s\n", id, name);
-    Node *line = NewLine(text);
+    Node *line = NodeCreate(sizeof(Node), text);
 
     if (line == nullptr) OutOfMemory("menu");
     ListInsertAfter(anchor, line);

@@ -20,7 +20,7 @@ constexpr std::size_t LongestLineFileLine = TaggedLineSize - 4;
 constexpr std::size_t LongestNewSectionName = 247;
 
 // Reports a line file that cannot be used; null for the caller to return.
-// The lines read so far stay in the document's blocks, unlinked.
+// The lines read so far stay in the space, unlinked.
 List *LineFileFailure(const char *format, const char *path, int lineNumber = 0) {
     ErrorCode = ErrorFailed;
     if (lineNumber != 0)
@@ -41,10 +41,10 @@ FileType *MakeFileSection(const char *name, const char *path) {
     FileType *section = NewSection(name);
     if (section == nullptr) OutOfMemory(path);
     ListAddTail(Document.SectionList, section);
-    Node *header = NewLine(nullptr);
-    if (header == nullptr || !JoinLineText(header, "[file=", name, "]\n")) OutOfMemory(path);
-    if (!ListIsEmpty(&Document.LineList) && LineEnd(Document.LineList.tailPred) == nullptr) OutOfMemory(path);
-    ListAddTail(&Document.LineList, header);
+    Node *header = NodeCreate(sizeof(Node), nullptr);
+    if (header == nullptr || !NodeJoinName(header, "[file=", name, "]\n")) OutOfMemory(path);
+    if (!ListIsEmpty(Document.LineList) && LineEnd(Document.LineList->tailPred) == nullptr) OutOfMemory(path);
+    ListAddTail(Document.LineList, header);
     section->headerLine = header;
     return section;
 }
@@ -69,7 +69,7 @@ int AddFileSection(const char *sectionName, const char *path, char id) {
 List *LoadLineFile(const char *path) {
     TextFile file;
     if (!TextOpen(&file, path)) return LineFileFailure("Can't open file '%s'.\n", path);
-    List *lines = NewList();
+    List *lines = ListCreate(nullptr);
     if (lines == nullptr) OutOfMemory(path);
     char buffer[LineBufferSize];
     int lineNumber = 0;
@@ -80,7 +80,7 @@ List *LoadLineFile(const char *path) {
         std::size_t length = std::strlen(buffer) + (EndsLine(buffer) ? 0 : 1);
         if (length > LongestLineFileLine) return LineFileFailure("Line %d of file '%s' is too long.\n", path, lineNumber);
         if (IsBlankLine(buffer)) continue;
-        Node *line = NewLine(buffer);
+        Node *line = NodeCreate(sizeof(Node), buffer);
         if (line == nullptr) OutOfMemory(path);
         ListAddTail(lines, line);
     }
@@ -100,7 +100,7 @@ FileType *FindFileSection(List *sections, const char *name) {
     for (FileType *section : ListRecords<FileType>(sections)) {
         if (!SameBaseName(section->name, name)) continue;
 
-        std::printf("You specified '%s'. Did you mean '%s'? ", name, section->name);
+        std::printf("You specified '%s'. Did you mean '%s'? ", name, section->name.get());
         if (AnswerIsYes()) return section;
     }
     return nullptr;
@@ -108,12 +108,12 @@ FileType *FindFileSection(List *sections, const char *name) {
 
 int TagLine(Node *line, char id) {
     const char tag[] = {'\t', id, '\t', '\0'};
-    return JoinLineText(line, tag, line->name, EndsLine(line->name) ? "" : "\n") ? 1 : 0;
+    return NodeJoinName(line, tag, line->name, EndsLine(line->name) ? "" : "\n") ? 1 : 0;
 
 }
 
 void MergeLines(FileType *section, List *lines, char id) {
-    if (Verbose) std::printf("Merging lines from '%s' into [%s] section.\n", CurrentLineFile, section->name);
+    if (Verbose) std::printf("Merging lines from '%s' into [%s] section.\n", CurrentLineFile, section->name.get());
     // A last line keeps its missing line end unless a line comes after it.
     if (ListIsEmpty(lines)) return;
     Node *anchor = ListIsEmpty(&section->entries) ? section->headerLine : ListLast<ConfigType>(&section->entries)->line;

@@ -14,8 +14,8 @@
 // cannot be written. Nothing in the document changes on failure.
 int AddFileSection(const char *section, const char *path, char id);
 
-// The kept lines of a line file as a new list of the document's (NewList,
-// NewLine), or null with ErrorText and ErrorCode set.
+// The kept lines of a line file as a new list, or null with ErrorText and
+// ErrorCode set.
 
 List *LoadLineFile(const char *path);
 

@@ -19,7 +19,7 @@ struct Finding : Node {
 };
 
 // The findings so far, sorted by line; those of one line in the order found.
-List Findings;
+List *Findings;
 bool OutOfMemory;
 
 // Adds a finding at the line, after the others of that line.
@@ -36,8 +36,8 @@ bool OutOfMemory;
     }
     finding->line = line;
     // Most findings come in the order of their lines: look from the end.
-    Node *position = ListTailNode(&Findings);
-    while (position->pred != ListHeadNode(&Findings) && static_cast<Finding *>(position->pred)->line > line)
+    Node *position = ListTailNode(Findings);
+    while (position->pred != ListHeadNode(Findings) && static_cast<Finding *>(position->pred.get())->line > line)
         position = position->pred;
     ListInsertBefore(position, finding);
 }
@@ -54,14 +54,14 @@ void CheckMenuRecord(const ConfigType *record) {
         for (const ConfigType *earlier : ListRecords<ConfigType>(Document.MenuList)) {
             if (earlier == record) break;
             if (std::strchr(earlier->token, *id) == nullptr) continue;
-            Find(record->lineNumber, "configurations '%s' and '%s' share the ID '%c'", earlier->name, record->name, *id);
+            Find(record->lineNumber, "configurations '%s' and '%s' share the ID '%c'", earlier->name.get(), record->name.get(), *id);
             break;
         }
     }
     for (const ConfigType *earlier : ListRecords<ConfigType>(Document.MenuList)) {
         if (earlier == record) break;
         if (stricmp(earlier->name, record->name) != 0) continue;
-        Find(record->lineNumber, "configurations '%s' and '%s' have the same name", earlier->name, record->name);
+        Find(record->lineNumber, "configurations '%s' and '%s' have the same name", earlier->name.get(), record->name.get());
         break;
     }
 }
@@ -126,7 +126,7 @@ void CheckSectionLine(const ConfigType *entry, const char *moreIds, bool *used) 
 void CheckSectionPath(const FileType *section) {
     char path[DrivePathSize], earlierPath[DrivePathSize];
     if (!DrivePath(section->name, path)) {
-        Find(section->lineNumber, "section name '%s' points outside the directory", section->name);
+        Find(section->lineNumber, "section name '%s' points outside the directory", section->name.get());
         return;
     }
     for (const FileType *earlier : ListRecords<FileType>(Document.SectionList)) {
@@ -134,7 +134,7 @@ void CheckSectionPath(const FileType *section) {
         if (stricmp(earlier->name, section->name) == 0 || !DrivePath(earlier->name, earlierPath) ||
             stricmp(earlierPath, path) != 0)
             continue;
-        Find(section->lineNumber, "sections '%s' and '%s' are written to the same file", earlier->name, section->name);
+        Find(section->lineNumber, "sections '%s' and '%s' are written to the same file", earlier->name.get(), section->name.get());
         break;
     }
 }
@@ -157,21 +157,25 @@ void CheckDocument(const char *moreIds) {
     }
     int index = 0;
     for (const ConfigType *record : ListRecords<ConfigType>(Document.MenuList))
-        if (!used[index++]) Find(record->lineNumber, "configuration '%s' takes part in no line", record->name);
+        if (!used[index++]) Find(record->lineNumber, "configuration '%s' takes part in no line", record->name.get());
     std::free(used);
 }
 
 }  // namespace
 
 int CheckConfigFile(const BootmixRequest *request) {
-    ListInit(&Findings);
+    Findings = ListCreate(nullptr);
+    if (Findings == nullptr) {
+        Complain("out of memory");
+        return ExitFailure;
+    }
     if (!LoadConfigForReading(request->configFile, FindWarning)) return ExitFailure;
     CheckDocument(request->moreIds);
     if (OutOfMemory) {
         Complain("out of memory");
         return ExitFailure;
     }
-    for (const Finding *finding : ListRecords<Finding>(&Findings))
-        std::printf("%s:%d: %s\n", ConfigPath, finding->line, finding->name);
-    return ListIsEmpty(&Findings) ? ExitSuccess : ExitFailure;
+    for (const Finding *finding : ListRecords<Finding>(Findings))
+        std::printf("%s:%d: %s\n", ConfigPath, finding->line, finding->name.get());
+    return ListIsEmpty(Findings) ? ExitSuccess : ExitFailure;
 }

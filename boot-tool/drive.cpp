@@ -28,7 +28,7 @@ struct DriveFile : Node {
 struct {
     char *full;        // the directory, '/', and a path below it
     std::size_t base;  // where the path begins in full
-    List files;        // DriveFile records, in the order they are planned
+    List *files;       // DriveFile records, in the order they are planned
 } Drive;
 
 // How an entry that a path goes through stands on the drive.
@@ -83,7 +83,7 @@ bool ResolvePath(char *path) {
         std::memcpy(Drive.full + Drive.base, path, length);
         Drive.full[Drive.base + length] = '\0';
         bool refused = false;
-        if (TakePlannedSpelling(&Drive.files, path, length, last, &refused)) {
+        if (TakePlannedSpelling(Drive.files, path, length, last, &refused)) {
             if (refused) {
                 Complain("'%s' cannot be both a file and a folder", Drive.full);
                 return false;
@@ -162,7 +162,11 @@ bool OpenDrive(const char *directory) {
         Complain("out of memory");
         return false;
     }
-    ListInit(&Drive.files);
+    Drive.files = ListCreate(nullptr);
+    if (Drive.files == nullptr) {
+        Complain("out of memory");
+        return false;
+    }
     std::memcpy(Drive.full, directory, length);
     Drive.full[length] = '\0';
     struct stat status;
@@ -188,7 +192,7 @@ bool AddToDrive(const char *dosName, List *lines, const char *section) {
     }
     if (!ResolvePath(path)) return false;
     DriveFile *file = nullptr;
-    for (DriveFile *planned : ListRecords<DriveFile>(&Drive.files))
+    for (DriveFile *planned : ListRecords<DriveFile>(Drive.files))
         if (std::strcmp(planned->name, path) == 0) file = planned;
     if (file != nullptr && (file->section == nullptr || section == nullptr)) {
         Complain("section '%s' is written to the same file as the export's '%s'", file->section != nullptr ? file->section : section, dosName);
@@ -202,14 +206,14 @@ bool AddToDrive(const char *dosName, List *lines, const char *section) {
         }
         ListInit(&file->lines);
         file->section = section;
-        ListAddTail(&Drive.files, file);
+        ListAddTail(Drive.files, file);
     }
     ListAppendAll(&file->lines, lines);
     return true;
 }
 
 bool SaveDrive(bool verbose) {
-    for (const DriveFile *file : ListRecords<DriveFile>(&Drive.files)) {
+    for (const DriveFile *file : ListRecords<DriveFile>(Drive.files)) {
         if (!MakeFolders(file->name) || !SaveLines(Drive.full, &file->lines)) return false;
         if (verbose) std::printf("%s\n", Drive.full);
     }

@@ -34,7 +34,7 @@ struct Choice {
     const ConfigType *record;
     char block[LabelLength + 1];  // msdos6: its block name; freedos: "BMX" and its digit
     char digit;                   // its place in the menu, '1' to '9'
-    List config, autoexec;        // its CONFIG.SYS and AUTOEXEC.BAT lines, SelectedLine records
+    List *config, *autoexec;      // its CONFIG.SYS and AUTOEXEC.BAT lines, SelectedLine records
 };
 
 // The run's configurations, in menu order.
@@ -43,7 +43,7 @@ struct Export {
     Choice choices[MostMenuItems];
     int count;
     int sharedConfig[2], sharedAutoexec[2];  // lines every configuration has at the start and at the end
-    List output;                             // the lines of the file being made
+    List *output;                            // the lines of the file being made
     bool failed;                             // memory ran out while it was made
 };
 
@@ -106,11 +106,11 @@ const Node *NodeAt(const List *list, int place) {
 // The number of lines at the start (atEnd: at the end) of the member list
 // that every choice has, equal in text; at the end, of the lines after the
 // first skip.
-int SharedLines(const Export *run, List Choice::*member, bool atEnd, int skip) {
+int SharedLines(const Export *run, List *Choice::*member, bool atEnd, int skip) {
     const Node *at[MostMenuItems];
     int length = -1;  // of the shortest list, less skip
     for (int i = 0; i < run->count; ++i) {
-        const List *lines = &(run->choices[i].*member);
+        const List *lines = run->choices[i].*member;
         int n = ListCount(lines) - skip;
         if (length < 0 || n < length) length = n;
         at[i] = atEnd ? lines->tailPred : lines->head;
@@ -137,10 +137,11 @@ bool CollectChoices(Export *run) {
         Choice &choice = run->choices[run->count];
         choice.record = record;
         choice.digit = static_cast<char>('1' + run->count++);
-        ListInit(&choice.config);
-        ListInit(&choice.autoexec);
-        if (!CollectLines(&choice.config, ConfigSys, record->token) ||
-            !CollectLines(&choice.autoexec, AutoexecBat, record->token)) {
+        choice.config = ListCreate(nullptr);
+        choice.autoexec = ListCreate(nullptr);
+        if (choice.config == nullptr || choice.autoexec == nullptr ||
+            !CollectLines(choice.config, ConfigSys, record->token) ||
+            !CollectLines(choice.autoexec, AutoexecBat, record->token)) {
             Complain("out of memory");
             return false;
         }
@@ -273,12 +274,12 @@ bool HasLabel(const List *lines, const char *label) {
 // label that only another configuration's lines define.
 bool CheckGotos(const Export *run, const LabelSet *set) {
     for (int i = 0; i < run->count; ++i) {
-        for (const SelectedLine *line : ListRecords<SelectedLine>(&run->choices[i].autoexec)) {
+        for (const SelectedLine *line : ListRecords<SelectedLine>(run->choices[i].autoexec)) {
             char target[LabelLength + 1];
             GotoTargetOf(line->name, target);
             if (std::strchr(target, '%') != nullptr)
                 return Refuse(line, "a GOTO to the label a variable names cannot be exported");
-            if (target[0] == '\0' || HasLabel(&run->choices[i].autoexec, target)) continue;
+            if (target[0] == '\0' || HasLabel(run->choices[i].autoexec, target)) continue;
             for (int k = 0; k < set->own; ++k)
                 if (std::strcmp(set->labels[k], target) == 0)
                     return Refuse(line, "GOTO %s would go to one of the export's own labels", target);
@@ -297,10 +298,10 @@ bool CheckGotos(const Export *run, const LabelSet *set) {
 
 bool CheckChoices(const Export *run) {
     for (int i = 0; i < run->count; ++i)
-        for (const SelectedLine *line : ListRecords<SelectedLine>(&run->choices[i].config))
+        for (const SelectedLine *line : ListRecords<SelectedLine>(run->choices[i].config))
             if (!CheckConfigLine(run, line)) return false;
     int lines = 0;
-    for (int i = 0; i < run->count; ++i) lines += ListCount(&run->choices[i].autoexec);
+    for (int i = 0; i < run->count; ++i) lines += ListCount(run->choices[i].autoexec);
     LabelSet set = {};
     set.seen = static_cast<const SelectedLine **>(std::calloc(lines + 1, sizeof(SelectedLine *)));
     if (set.seen == nullptr) {
@@ -309,11 +310,11 @@ bool CheckChoices(const Export *run) {
     }
     std::snprintf(set.labels[set.own++], LabelLength + 1, "%s", EndLabel);
     for (int i = 0; i < run->count; ++i) std::snprintf(set.labels[set.own++], LabelLength + 1, "%s", run->choices[i].block);
-    const List *first = &run->choices[0].autoexec;
+    const List *first = run->choices[0].autoexec;
     int leading = run->sharedAutoexec[0], trailing = run->sharedAutoexec[1];
     bool fine = CheckLabels(&set, first->head, leading);
     for (int i = 0; i < run->count && fine; ++i) {
-        const List *own = &run->choices[i].autoexec;
+        const List *own = run->choices[i].autoexec;
         fine = CheckLabels(&set, NodeAt(own, leading), ListCount(own) - leading - trailing);
     }
     fine = fine && CheckLabels(&set, NodeAt(first, ListCount(first) - trailing), trailing);
@@ -334,7 +335,7 @@ bool CheckChoices(const Export *run) {
         run->failed = true;
         return;
     }
-    ListAddTail(&run->output, line);
+    ListAddTail(run->output, line);
 }
 
 // Adds lines of a configuration, count of them from first on, with the
@@ -347,23 +348,23 @@ void PutLines(Export *run, const Node *first, int count, const char *prefix = ""
             run->failed = true;
             return;
         }
-        ListAddTail(&run->output, copy);
+        ListAddTail(run->output, copy);
     }
 }
 
 // Adds the part of each choice's member list between the shared lines at
 // its start and at its end.
-void PutOwnLines(Export *run, const Choice &choice, List Choice::*member, const int shared[2]) {
-    const List *lines = &(choice.*member);
+void PutOwnLines(Export *run, const Choice &choice, List *Choice::*member, const int shared[2]) {
+    const List *lines = choice.*member;
     PutLines(run, NodeAt(lines, shared[0]), ListCount(lines) - shared[0] - shared[1]);
 }
 
-void PutLeading(Export *run, List Choice::*member, const int shared[2]) {
-    PutLines(run, (run->choices[0].*member).head, shared[0]);
+void PutLeading(Export *run, List *Choice::*member, const int shared[2]) {
+    PutLines(run, (run->choices[0].*member)->head, shared[0]);
 }
 
-void PutTrailing(Export *run, List Choice::*member, const int shared[2]) {
-    const List *lines = &(run->choices[0].*member);
+void PutTrailing(Export *run, List *Choice::*member, const int shared[2]) {
+    const List *lines = run->choices[0].*member;
     PutLines(run, NodeAt(lines, ListCount(lines) - shared[1]), shared[1]);
 }
 
@@ -380,7 +381,7 @@ void PutDefault(Export *run, const BootmixRequest *request, int choice) {
 
 void MakeMsdos6Config(Export *run, const BootmixRequest *request, int choice) {
     Put(run, "[MENU]");
-    for (int i = 0; i < run->count; ++i) Put(run, "MENUITEM=%s,%s", run->choices[i].block, run->choices[i].record->name);
+    for (int i = 0; i < run->count; ++i) Put(run, "MENUITEM=%s,%s", run->choices[i].block, run->choices[i].record->name.get());
     PutDefault(run, request, choice);
     if (run->sharedConfig[0] > 0) Put(run, "[COMMON]");
     PutLeading(run, &Choice::config, run->sharedConfig);
@@ -398,7 +399,7 @@ void MakeMsdos6Config(Export *run, const BootmixRequest *request, int choice) {
 void MakeFreedosConfig(Export *run, const BootmixRequest *request, int choice) {
     char digits[MostMenuItems + 1] = {};
     for (int i = 0; i < run->count; ++i) {
-        Put(run, "MENU %c - %s", run->choices[i].digit, run->choices[i].record->name);
+        Put(run, "MENU %c - %s", run->choices[i].digit, run->choices[i].record->name.get());
         digits[i] = run->choices[i].digit;
     }
     PutDefault(run, request, choice);
@@ -470,7 +471,7 @@ List *PlainSectionLines(const Export *run, const FileType *section) {
         }
         // The line named may be one of the other list's.
         const SelectedLine *difference = FirstDifference(lines, other);
-        if (difference != nullptr) Refuse(difference, "section '%s' differs between configurations", section->name);
+        if (difference != nullptr) Refuse(difference, "section '%s' differs between configurations", section->name.get());
         ListFree(other);
         if (difference != nullptr) {
             ListFree(lines);
@@ -483,7 +484,7 @@ List *PlainSectionLines(const Export *run, const FileType *section) {
 
 // Plans the file being made, or says that memory ran out.
 bool PlanOutput(Export *run, const char *dosName) {
-    if (!run->failed) return AddToDrive(dosName, &run->output, nullptr);
+    if (!run->failed) return AddToDrive(dosName, run->output, nullptr);
     Complain("out of memory");
     return false;
 }
@@ -517,7 +518,11 @@ int ExportConfigurations(const BootmixRequest *request) {
         ListFree(lines);
         if (!added) return ExitFailure;
     }
-    ListInit(&run.output);
+    run.output = ListCreate(nullptr);
+    if (run.output == nullptr) {
+        Complain("out of memory");
+        return ExitFailure;
+    }
     if (run.kind == &Msdos6)
         MakeMsdos6Config(&run, request, choice);
     else

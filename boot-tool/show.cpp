@@ -63,7 +63,7 @@ bool ForSectionsNamed(const char *name, void (*routine)(const FileType *section,
 int ListConfigurations(const BootmixRequest *request) {
     if (!LoadConfigForReading(request->configFile, nullptr)) return ExitFailure;
     for (const ConfigType *entry : ListRecords<ConfigType>(Document.MenuList))
-        std::printf("%s\t%s\n", entry->token, entry->name);
+        std::printf("%s\t%s\n", entry->token.get(), entry->name.get());
     return ExitSuccess;
 }
 

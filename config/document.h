@@ -9,18 +9,17 @@
 // only through the LineList, and the writer writes the LineList alone: a
 // null or emptied text writes nothing.
 //
-// The file is read at once into one block, the Document's text, and the
-// lines stay there: a line's text is NUL-terminated in place where the CR
-// of its CR LF left room, and only a line without that room is copied. The
-// nodes, the records and every other text of the document are carved from
-// the Document's blocks (support/blocks.h) and go with the document as a
-// whole: nothing of it is freed on its own.
+// The file is read at once into one block of the space (support/space.h),
+// and the lines stay there: a line's text is NUL-terminated in place where
+// the CR of its CR LF left room, and only a line without that room is
+// copied. The nodes, the records and every other text of the document are
+// carved from the space after it and go with the document as a whole:
+// nothing of it is freed on its own.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
-#include "support/blocks.h"
 #include "support/lists.h"
 #include "support/textfile.h"
 
@@ -30,8 +29,8 @@ struct ConfigType : Node {
     // name. A file-section entry has none: its content, the text of the
     // target file's line after its expression, stays in its line
     // (EntryContent), and no tool changes it on its own.
-    char *token;  // the first word, upper-cased: IDs or a flag expression
-    Node *line;   // the LineList node of the entry's line
+    Ref<char> token;  // the first word, upper-cased: IDs or a flag expression
+    Ref<Node> line;   // the LineList node of the entry's line
     std::int32_t lineNumber;  // the number of that line, as the reader counts lines
     // The line is a later piece of a physical line longer than a piece: the
     // piece before it, as read, had no line feed.
@@ -42,45 +41,34 @@ struct ConfigType : Node {
 struct FileType : Node {
     // name: the section name as read.
     List entries;      // ConfigType records of the section's entry lines
-    Node *headerLine;  // the LineList node of the "[file=" line
+    Ref<Node> headerLine;  // the LineList node of the "[file=" line
     std::int32_t lineNumber;  // the number of that line
 
 };
 
 struct ConfigDocument {
-    List LineList;  // owned by the tool, which makes it empty before reading
+    List *LineList;  // made empty by NewDocument and ReleaseDocument
     List *MenuList;
     List *SectionList;
     std::int32_t lineNumber;    // lines read so far
     std::int32_t warningCount;  // warnings the reader printed
     Node *currentLine;          // the LineList node of the line read last
     bool endMark;               // the file ended in the DOS end-of-file mark
-    char *text;                 // the file as read, or null
-    Blocks blocks;              // every node, record and text made for the document
+    std::size_t start;          // the space's mark where the document begins
 };
 
 // The one document of a run.
 extern ConfigDocument Document;
 
-// Makes the Document a new, empty one: no lines, an empty menu and no file
-// sections. False when memory runs out, after reporting so.
+// Makes the Document a new, empty one, carved from the space from here on:
+// no lines, an empty menu and no file sections. False when memory runs
+// out, after reporting so.
 bool NewDocument();
 
-// Releases everything the Document holds and leaves it as at the start of
-// the program, with an empty LineList. The programs keep their document to
-// the end; tests and fuzzers read many.
+// Releases everything the Document holds, and all else carved from the
+// space after it began, and leaves an empty LineList. The programs keep
+// their document to the end; tests and fuzzers read many.
 void ReleaseDocument();
-
-// An empty list carved for the document. Null when memory runs out.
-List *NewList();
-
-// An unlinked line node carved for the document, with a copy of text, or
-// without a text when it is null. Null when memory runs out.
-Node *NewLine(const char *text);
-
-// Gives the line a new text made of the three texts, any of which may be
-// its present one. False when memory runs out, with the line as it was.
-bool JoinLineText(Node *line, const char *prefix, const char *text, const char *suffix);
 
 // An unlinked file section named with a copy of the name, its entries
 // empty. Null when memory runs out.
@@ -95,7 +83,6 @@ FileType *NewSection(std::string_view name);
 std::string_view EntryContent(const ConfigType *entry);
 
 // True when the text ends in a line feed, so that it ends its physical line.
-
 bool EndsLine(const char *text);
 
 // The next piece of the physical line that holds the piece, or null when

@@ -108,13 +108,13 @@ int AddEntry(const char *path, List *current, std::string_view text) {
         Warn(path, "Malformed Config Line\n");
         return 0;
     }
-    auto *entry = BlocksRecord<ConfigType>(&Document.blocks);
+    auto *entry = SpaceRecord<ConfigType>();
     if (entry != nullptr && current == Document.MenuList) {
         std::string_view name = SignificantText(text.substr(blank + 1));
-        entry->name = BlocksText(&Document.blocks, name.data(), name.size());
+        entry->name = SpaceText(name.data(), name.size());
         if (entry->name == nullptr) entry = nullptr;
     }
-    if (entry != nullptr) entry->token = BlocksText(&Document.blocks, text.data(), blank);
+    if (entry != nullptr) entry->token = SpaceText(text.data(), blank);
     if (entry == nullptr || entry->token == nullptr) {
 
         OutOfMemory(path, "ConfigType");
@@ -146,9 +146,8 @@ std::string_view ReadConfigLine(TextFile *file, bool *failed) {
             *failed = true;
             return {};
         }
-        Node *line = NewLine(nullptr);
-        if (line != nullptr)
-            line->name = piece.terminated ? piece.text : BlocksText(&Document.blocks, piece.text, piece.length);
+        auto *line = SpaceRecord<Node>();
+        if (line != nullptr) line->name = piece.terminated ? piece.text : SpaceText(piece.text, piece.length);
         if (line == nullptr || line->name == nullptr) {
             OutOfMemory(file->path, "FileType '%.*s'", static_cast<int>(piece.length), piece.text);
             *failed = true;
@@ -157,7 +156,7 @@ std::string_view ReadConfigLine(TextFile *file, bool *failed) {
         LineContinues = !PieceEnded;
         PieceEnded = piece.length > 0 && line->name[piece.length - 1] == '\n';
         Document.currentLine = line;
-        ListAddTail(&Document.LineList, line);
+        ListAddTail(Document.LineList, line);
         std::string_view text = SignificantText({line->name, piece.length});
         if (!text.empty() && text.front() != ';') return text;
     }
@@ -175,8 +174,7 @@ int ReadConfigFile(const char *path) {
     if (!NewDocument()) return 1;
     // A failed read, or no memory for the text, ends the reading before a
     // line is taken: what follows would be lost.
-    Document.text = TextLoad(&file);
-    if (Document.text == nullptr) {
+    if (TextLoad(&file) == nullptr) {
         ReaderReport.failure(ReadFailed, path, 0, file.error, nullptr);
         return 1;
     }

@@ -1,7 +1,6 @@
 #include "config/selection.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "config/flagexpr.h"
@@ -18,12 +17,9 @@ SelectedLine *SelectLine(const ConfigType *entry) {
     std::size_t size = 1;
     ForEachLinePart(entry->line, [&size](std::string_view part) { size += part.size(); });
     auto *line = NodeCreateAs<SelectedLine>(nullptr);
-    char *text = static_cast<char *>(std::malloc(size));
-    if (line == nullptr || text == nullptr) {
-        std::free(text);
-        NodeFree(line);
-        return nullptr;
-    }
+    char *text = line != nullptr ? SpaceBlock(size) : nullptr;
+    if (text == nullptr) return nullptr;
+
     char *end = text;
     ForEachLinePart(entry->line, [&end](std::string_view part) { end = std::copy(part.begin(), part.end(), end); });
     *end = '\0';

@@ -14,7 +14,7 @@ int WriteConfigFile(const char *path) {
         std::printf("Couldn't create configuration file '%s': %s\n%s", path, std::strerror(file.error), NotChangedMessage);
         return 1;
     }
-    for (Node *line : ListRecords(&Document.LineList))
+    for (Node *line : ListRecords(Document.LineList))
         if (line->name != nullptr) TextPuts(line->name, &file);
     constexpr char EndMarkText[] = {static_cast<char>(DosEndMark), '\0'};
     if (Document.endMark) TextPuts(EndMarkText, &file);

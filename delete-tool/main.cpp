@@ -44,7 +44,7 @@ bool DeleteMatching(const char *name) {
     std::size_t length = std::strlen(name);
     for (ConfigType *entry : ListRecords<ConfigType>(Document.MenuList)) {
         if (strnicmp(name, entry->name, length) != 0) continue;
-        std::printf("Delete configuration \"%s\"? ", entry->name);
+        std::printf("Delete configuration \"%s\"? ", entry->name.get());
         if (AnswerIsYes()) {
             DeleteConfiguration(entry);
             deleted = true;

@@ -170,7 +170,7 @@ void DeleteConfiguration(ConfigType *entry) {
     const char *ids = FindUniqueIds(entry);
     for (FileType *section : ListRecords<FileType>(Document.SectionList))
         for (ConfigType *record : ListRecords<ConfigType>(&section->entries)) StripIdsFromLine(ids, record);
-    std::printf("Configuration \"%s\" deleted.\n", entry->name);
+    std::printf("Configuration \"%s\" deleted.\n", entry->name.get());
     entry->token[0] = '\0';
     entry->name[0] = '\0';
     // A later piece is the middle of another line, which stays.

@@ -31,7 +31,7 @@ using Lines = std::map<const Node *, LineBefore>;
 Lines LinesAsRead() {
     Lines lines;
     bool startsLine = true;
-    for (Node *line : ListRecords(&Document.LineList)) {
+    for (Node *line : ListRecords(Document.LineList)) {
         lines[line].startsLine = startsLine;
         startsLine = std::strchr(line->name, '\n') != nullptr;
     }
@@ -70,7 +70,7 @@ void MarkPhysicalLine(const Node *line, Lines &lines) {
 // Takes the texts before deleting the record and marks the lines that may
 // change.
 void TakeLinesBefore(const ConfigType *record, Lines &lines) {
-    for (Node *line : ListRecords(&Document.LineList)) {
+    for (Node *line : ListRecords(Document.LineList)) {
         lines[line].text = line->name;
         lines[line].mayChange = false;
     }
@@ -115,7 +115,7 @@ void RequireLine(const LineBefore &before, const char *after) {
 void RequireLines(const Lines &lines) {
     bool lineDropped = false;
     std::size_t count = 0;
-    for (Node *piece : ListRecords(&Document.LineList)) {
+    for (Node *piece : ListRecords(Document.LineList)) {
         ++count;
         const LineBefore &before = lines.at(piece);
         RequireLine(before, piece->name);

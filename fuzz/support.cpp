@@ -68,7 +68,7 @@ bool ReadInput(const std::uint8_t *data, std::size_t size) {
 }
 
 void RequireWholeDocument() {
-    RequireWholeList(&Document.LineList);
+    RequireWholeList(Document.LineList);
     RequireWholeList(Document.MenuList);
     RequireWholeList(Document.SectionList);
     for (FileType *section : ListRecords<FileType>(Document.SectionList)) RequireWholeList(&section->entries);

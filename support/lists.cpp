@@ -35,12 +35,11 @@ void ListInit(List *list) {
 }
 
 List *ListCreate(const char *name) {
-    auto *list = static_cast<List *>(std::calloc(1, sizeof(List)));
+    auto *list = SpaceRecord<List>();
     if (list == nullptr) return nullptr;
     ListInit(list);
     // The list's name is the name of its tail sentinel.
-    if (name != nullptr && NodeSetName(ListTailNode(list), name) == nullptr)
-        return ListFree(list);
+    if (name != nullptr && NodeSetName(ListTailNode(list), name) == nullptr) return nullptr;
     return list;
 }
 
@@ -84,15 +83,11 @@ Node *ListRemoveTail(List *list) {
 }
 
 void ListFreeNodes(List *list) {
-    if (list == nullptr) return;
-    while (Node *node = ListRemoveTail(list)) NodeFree(node);
+    if (list != nullptr) ListInit(list);
 }
 
 List *ListFree(List *list) {
-    if (list == nullptr) return nullptr;
     ListFreeNodes(list);
-    NodeFreeName(ListTailNode(list));
-    std::free(list);
     return nullptr;
 }
 
@@ -104,44 +99,31 @@ Node *ListFindName(Node *start, const char *name, int ignoreCase) {
 }
 
 Node *NodeCreate(std::size_t size, const char *name) {
-    auto *node = static_cast<Node *>(std::calloc(1, size));
+    auto *node = static_cast<Node *>(SpaceCarve(size, alignof(std::max_align_t)));
     if (node == nullptr) return nullptr;
-    if (name != nullptr && NodeSetName(node, name) == nullptr) return NodeFree(node);
+    if (name != nullptr && NodeSetName(node, name) == nullptr) return nullptr;
     return node;
 }
 
+Node *NodeFree(Node *) { return nullptr; }
 
-Node *NodeFree(Node *node) {
-    if (node != nullptr) {
-        NodeFreeName(node);
-        std::free(node);
-    }
-    return nullptr;
-}
-
-// The previous name is not released: a caller that renames calls
-// NodeFreeName first.
 char *NodeSetName(Node *node, const char *text) {
-    std::size_t size = std::strlen(text) + 1;
-    auto *copy = static_cast<char *>(std::malloc(size));
-    if (copy != nullptr) std::memcpy(copy, text, size);
+    char *copy = SpaceText(text, std::strlen(text));
     node->name = copy;
     return copy;
 }
 
-void NodeFreeName(Node *node) { std::free(node->name); }
+void NodeFreeName(Node *node) { node->name = nullptr; }
 
 bool NodeJoinName(Node *node, const char *prefix, const char *text, const char *suffix) {
     std::size_t lengths[] = {std::strlen(prefix), std::strlen(text), std::strlen(suffix)};
-    auto *joined = static_cast<char *>(std::malloc(lengths[0] + lengths[1] + lengths[2] + 1));
+    auto *joined = static_cast<char *>(SpaceCarve(lengths[0] + lengths[1] + lengths[2] + 1, 1));
     if (joined == nullptr) return false;
     std::memcpy(joined, prefix, lengths[0]);
     std::memcpy(joined + lengths[0], text, lengths[1]);
-    std::memcpy(joined + lengths[0] + lengths[1], suffix, lengths[2] + 1);
-    NodeFreeName(node);
+    std::memcpy(joined + lengths[0] + lengths[1], suffix, lengths[2]);
     node->name = joined;
     return true;
-
 }
 
 void FreeMem(void *memory) { std::free(memory); }

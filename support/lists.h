@@ -1,4 +1,6 @@
-// Doubly linked lists of heap records that begin with a Node.
+// Doubly linked lists of records that begin with a Node. Nodes, list
+// headers and names all live in the space (support/space.h): links and
+// names are 32-bit Refs into it, and nothing of a list is freed on its own.
 //
 // A List header doubles as the two sentinel nodes at the ends of its list:
 //   - the head sentinel is the header seen as a Node from its first field
@@ -17,19 +19,19 @@
 #include <cstddef>
 #include <iterator>
 
+#include "support/space.h"
+
 struct Node {
-    Node *succ;
-    Node *pred;
-    // The node's text, or null: a heap text of its own for a node of
-    // NodeCreate, or what the owner of the node's list gave it.
-    char *name;
+    Ref<Node> succ;
+    Ref<Node> pred;
+    Ref<char> name;  // the node's text in the space, or null
 };
 
 struct List {
-    Node *head;
-    Node *tail;  // always null
-    Node *tailPred;
-    char *name;  // heap text owned by the list, or null
+    Ref<Node> head;
+    Ref<Node> tail;  // always null
+    Ref<Node> tailPred;
+    Ref<char> name;  // the list's name in the space, or null
 };
 
 // The header seen as its head sentinel: the position for inserting at the
@@ -45,7 +47,7 @@ inline bool ListIsEmpty(const List *list) {
 
 // The list's last real record; the list must not be empty.
 template <typename Record = Node>
-Record *ListLast(const List *list) { return static_cast<Record *>(list->tailPred); }
+Record *ListLast(const List *list) { return static_cast<Record *>(static_cast<Node *>(list->tailPred)); }
 
 // A walk over the real nodes of a list, each seen as the record type the
 // list holds:
@@ -92,23 +94,31 @@ int ListCount(const List *list);
 
 void ListAppendAll(List *to, List *from);
 
+// Unlinks every node of the list. Nodes and names stay in the space until
+// it is released.
 void ListFreeNodes(List *list);
+// Empties the list; null, for the caller to store.
 List *ListFree(List *list);
 Node *ListFindName(Node *start, const char *name, int ignoreCase);
 
-// Allocates a zero-filled record of the given size and gives it a heap copy
+// A zero-filled record of the given size carved from the space, with a copy
 // of name when one is given. Null when memory runs out.
 Node *NodeCreate(std::size_t size, const char *name);
 
+// Null, for the caller to store: a node stays in the space until it is
+// released.
 Node *NodeFree(Node *node);
 
+// Gives the node a copy of the text as its name; null when memory runs out.
 char *NodeSetName(Node *node, const char *text);
+// Takes the node's name away.
 void NodeFreeName(Node *node);
 
-// Gives the node a new heap name made of the three texts, any of which may
-// be the node's present name, and releases the old one. False when memory
-// runs out, with the node as it was.
+// Gives the node a new name made of the three texts, any of which may be
+// the node's present name. False when memory runs out, with the node as it
+// was.
 bool NodeJoinName(Node *node, const char *prefix, const char *text, const char *suffix);
+
 void FreeMem(void *memory);
 
 // NodeCreate for a record type that extends Node.

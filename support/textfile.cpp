@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "support/replacement.h"
+#include "support/space.h"
 
 namespace {
 
@@ -192,12 +193,14 @@ char *TextLoad(TextFile *file) {
     // One byte more than expected is asked for, so that a file that grew is
     // read on; the block has room behind the text for a NUL.
     for (std::size_t size = expected + 1;; size *= 2) {
-        auto *larger = static_cast<char *>(std::realloc(text, size + 1));
+        // A file that grew leaves its first block behind, in the space.
+        char *larger = SpaceBlock(size + 1);
         if (larger == nullptr) {
             errno = ENOMEM;
             Fail(file);
             break;
         }
+        if (count > 0) std::memcpy(larger, text, count);
         text = larger;
         while (count < size) {
             ssize_t got = read(file->fd, text + count, size - count);
@@ -213,10 +216,7 @@ char *TextLoad(TextFile *file) {
         }
         if (file->ended || file->failed) break;
     }
-    if (file->failed) {
-        std::free(text);
-        return nullptr;
-    }
+    if (file->failed) return nullptr;
     file->endMark = count > 0 && static_cast<unsigned char>(text[count - 1]) == DosEndMark;
     if (file->endMark) --count;
     file->loaded = text;

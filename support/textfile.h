@@ -54,9 +54,9 @@ bool TextOpen(TextFile *file, const char *path);
 // fails (then file->failed is set and file->error says why).
 char *TextGets(char *buffer, int size, TextFile *file);
 
-// Reads the rest of the file at once into a new heap block (released with
-// free), the end-of-file mark left out, for TextTakeLine. Null when reading
-// fails or memory runs out; file->error says why.
+// Reads the rest of the file at once into a new block of the space
+// (support/space.h), the end-of-file mark left out, for TextTakeLine. Null
+// when reading fails or memory runs out; file->error says why.
 char *TextLoad(TextFile *file);
 
 // A piece of a line taken from the text TextLoad read.

@@ -41,7 +41,7 @@ struct Scenario {
     // Every output of a run that reaches the failure; each one must occur.
     std::vector<std::string> failures;
     // Outputs that a failure may give, at a point that depends on where the
-    // document's blocks fill up; at least one of them must occur.
+    // space has to grow; at least one of them must occur.
     std::vector<std::string> possible = {};
 };
 
@@ -64,16 +64,18 @@ std::string LineNode(int line, const std::string &text) { return At(line) + "Fil
 std::string SectionRecord(int line, const std::string &name) { return At(line) + "FileType '" + name + "'\n" + kNotRead; }
 std::string EntryRecord(int line) { return At(line) + "ConfigType\n" + kNotRead; }
 
-// The reader failing before it takes a line: the document, then the block
-// that holds the file's text.
-std::vector<std::string> ReaderFailures(const std::string &output, const std::string &reading,
-                                        const std::string &path) {
-    return {Upto(output, reading) + "Error, insufficent memory.\n" + kNotRead,
-            Upto(output, reading) + "Error: Couldn't read configuration file '" + path + "'\n" + kNotRead};
+// The reader failing before it takes a line: when the space cannot grow
+// for the document's first records, and when it cannot grow for the block
+// of the file's text (a file larger than what the first records leave).
+std::string DocumentFailure(const std::string &output, const std::string &reading) {
+    return Upto(output, reading) + "Error, insufficent memory.\n" + kNotRead;
+}
+std::string TextBlockFailure(const std::string &output, const std::string &reading, const std::string &path) {
+    return Upto(output, reading) + "Error: Couldn't read configuration file '" + path + "'\n" + kNotRead;
 }
 
-// The reader failing at each line of the file, where the document's blocks
-// may fill up: first the line's node, then the record that the line makes,
+// The reader failing at each line of the file, where the space may have to
+// grow: first the line's node, then the record that the line makes,
 // if any. A failure after the warning of its line's expression is printed
 // after that warning.
 std::vector<std::string> ReaderFailuresAtLines(const std::string &output, const std::string &reading,
@@ -176,9 +178,9 @@ std::string Text(const std::vector<std::string> &lines) {
     return text;
 }
 
-// Enough lines of the form prefix, number, suffix that the document's first
-// blocks fill up while they are read or merged.
-constexpr int kFillerLines = 3000;
+// Enough lines of the form prefix, number, suffix that the space has to
+// grow while they are read or merged.
+constexpr int kFillerLines = 6000;
 std::vector<std::string> Filler(const std::string &prefix, const std::string &suffix = "") {
     std::vector<std::string> lines;
     for (int n = 1; n <= kFillerLines; ++n) lines.push_back(prefix + std::to_string(n) + suffix);
@@ -206,7 +208,7 @@ Scenario EnmixScenario() {
         "\tG\tDEVICE=EMM386.EXE\n\tG\tFILES=40\n"
         "[file=AUTOEXEC.BAT]\nA|B\tPROMPT $P$G\nB\tPATH C:\\DOS\n\tG\tPROMPT G$G\n" + Text(Filler("\tG\tREM ")))});
     // The menu line and the lines of the line files are carved from the
-    // document's blocks: they fail only where a block fills up.
+    // space: they fail only where it has to grow.
     std::vector<std::string> own = {
         kEnmixBanner + Failure("Out of mem parsing multiargs") + kEnmixHelp,
     };
@@ -224,7 +226,7 @@ Scenario EnmixScenario() {
             .input = "xy\n",  // a key after the warning, yes to the question
             .output = output,
             .after = after,
-            .failures = Joined(Joined(own, ReaderFailures(output, reading, path)),
+            .failures = Joined(Joined(own, {DocumentFailure(output, reading)}),
                                SharedFailures(output, kEnmixBanner, kEnmixHelp, updating, path)),
             .possible = possible};
 }
@@ -262,7 +264,7 @@ Scenario UnmixScenario() {
                 "; Boot configurations\n[menu]\n\tA\tAlpha\n\tB\tBeta\n"
                 "[file=CONFIG.SYS]\nA|B\tFILES=30\nX&\tBUFFERS=20\n"
                 "[file=AUTOEXEC.BAT]\nA  \tPROMPT $P$G\n" + Text(Filler("A  \tREM ")))}},
-            .failures = Joined(ReaderFailures(output, kUnmixBanner, path),
+            .failures = Joined({DocumentFailure(output, kUnmixBanner), TextBlockFailure(output, kUnmixBanner, path)},
                                SharedFailures(output, kUnmixBanner, kUnmixHelp, deleted, path)),
             .possible = ReaderFailuresAtLines(output, kUnmixBanner, kUnmixLines, 9, warning)};
 

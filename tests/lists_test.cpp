@@ -11,12 +11,13 @@ namespace {
 std::vector<std::string> Walk(List *list) {
     EXPECT_STREQ(ListCheck(list), nullptr);
     std::vector<std::string> names;
-    for (Node *node : ListRecords(list)) names.emplace_back(node->name != nullptr ? node->name : "(null)");
+    for (Node *node : ListRecords(list)) names.emplace_back(node->name != nullptr ? node->name.get() : "(null)");
     return names;
 }
 
+// Lists, nodes and names live in the space, as every list's do.
 struct ListFixture : ::testing::Test {
-    List list{};
+    List &list = *ListCreate(nullptr);
     void SetUp() override { ListInit(&list); }
     void TearDown() override { ListFreeNodes(&list); }
     Node *Add(const char *name) {
@@ -39,7 +40,7 @@ TEST_F(ListFixture, EmptyListPointsAtItsOwnSentinels) {
 TEST_F(ListFixture, AddTailAndAddHeadLinkTheOnlyNodeAlike) {
     for (bool atHead : {false, true}) {
         ListInit(&list);
-        Node node{};
+        Node &node = *NodeCreate(sizeof(Node), nullptr);
         if (atHead)
             ListAddHead(&list, &node);
         else
@@ -76,8 +77,7 @@ TEST_F(ListFixture, InsertionsKeepOrderAndLinks) {
 }
 
 TEST_F(ListFixture, AppendAllMovesEveryNodeInOrderAndCountKeepsUp) {
-    List other;
-    ListInit(&other);
+    List &other = *ListCreate(nullptr);
     ListAppendAll(&list, &other);  // from an empty list to an empty one
     EXPECT_TRUE(ListIsEmpty(&list));
     EXPECT_EQ(ListCount(&list), 0);

@@ -28,13 +28,13 @@ struct ReaderTest : harness::DocumentTest {
     // The texts of the LineList in order.
     static std::vector<std::string> Lines() {
         std::vector<std::string> lines;
-        for (Node *node : ListRecords(&Document.LineList)) lines.emplace_back(node->name);
+        for (Node *node : ListRecords(Document.LineList)) lines.emplace_back(node->name);
         return lines;
     }
 
     static int LineIndex(const Node *line) {
         int index = 0;
-        for (Node *node : ListRecords(&Document.LineList)) {
+        for (Node *node : ListRecords(Document.LineList)) {
             ++index;
             if (node == line) return index;
         }
@@ -47,7 +47,7 @@ struct ReaderTest : harness::DocumentTest {
         std::vector<Record> records;
         for (ConfigType *entry : ListRecords<ConfigType>(list)) {
             std::string name(list == Document.MenuList ? std::string_view(entry->name) : EntryContent(entry));
-            records.push_back({entry->token, name, LineIndex(entry->line)});
+            records.push_back({entry->token.get(), name, LineIndex(entry->line)});
         }
         return records;
     }

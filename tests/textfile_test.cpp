@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -67,7 +66,6 @@ Reading Loaded(const std::string &path, int size) {
         if (file.nulRead) break;
     }
     reading.endMark = file.endMark && !file.nulRead;
-    std::free(text);
     return reading;
 }
 
@@ -140,7 +138,6 @@ TEST_F(TextLoadTest, ReadsWhatAFifoGives) {
     char *loaded = TextLoad(&file);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(std::string(loaded, file.loadedEnd), text);
-    std::free(loaded);
     waitpid(writer, nullptr, 0);
 }
 

@@ -85,9 +85,9 @@ TEST_F(WriterTest, WritesBackWhatItRead) {
 TEST_F(WriterTest, NullAndEmptiedTextsWriteNothing) {
     WriteBytes(path, "one\r\ntwo\r\nthree\r\n");
     ASSERT_EQ(harness::ReadDocument(path).result, 0);
-    Node *one = Document.LineList.head;
+    Node *one = Document.LineList->head;
     one->succ->name[0] = '\0';
-    ListAddTail(&Document.LineList, NewLine(nullptr));
+    ListAddTail(Document.LineList, NodeCreate(sizeof(Node), nullptr));
     EXPECT_EQ(harness::WriteDocument(path).result, 0);
     EXPECT_EQ(ReadBytes(path), "one\r\nthree\r\n");
 }
@@ -108,7 +108,7 @@ int SaveWithSizeLimit(const std::string &path, const std::string &outputPath, bo
     pid_t child = fork();
     if (child == 0) {
         FILE *output = std::freopen(outputPath.c_str(), "w", stdout);
-        for (int i = 0; i < 1000; ++i) ListAddTail(&Document.LineList, NewLine("A DEVICE=HIMEM.SYS\n"));
+        for (int i = 0; i < 1000; ++i) ListAddTail(Document.LineList, NodeCreate(sizeof(Node), "A DEVICE=HIMEM.SYS\n"));
         struct rlimit limit = {1000, 1000};
         setrlimit(RLIMIT_FSIZE, &limit);
         if (ignoreSignal) std::signal(SIGXFSZ, SIG_IGN);

@@ -1,11 +1,12 @@
 // Allocation failure on demand, for test builds of the tools.
 //
 // A test build links this file with
-//   -Wl,--wrap=malloc,--wrap=calloc,--wrap=realloc,--wrap=strdup
-// so that every call of those four in the library and the program comes
-// here first. With FAIL_ALLOCATION=n in the environment, the n-th call
-// (counting all four together, from 1) fails as an exhausted heap would: it
-// returns null with errno ENOMEM, and "Failing allocation n" goes to
+//   -Wl,--wrap=malloc,--wrap=calloc,--wrap=realloc,--wrap=strdup,--wrap=mprotect
+// so that every call of those in the library and the program comes here
+// first: the four of the heap, and mprotect, with which the space of the
+// lists grows. With FAIL_ALLOCATION=n in the environment, the n-th call
+// (counting all five together, from 1) fails as exhausted memory would: it
+// returns null (mprotect -1) with errno ENOMEM, and "Failing allocation n" goes to
 // standard error so that the test knows the run got that far. Every other
 // call is passed on. Allocations made inside the C and C++ run-times do not
 // pass through here and never fail.
@@ -21,6 +22,7 @@ void *__real_malloc(std::size_t size);
 void *__real_calloc(std::size_t count, std::size_t size);
 void *__real_realloc(void *memory, std::size_t size);
 char *__real_strdup(const char *text);
+int __real_mprotect(void *address, std::size_t length, int protection);
 }
 
 namespace {
@@ -54,5 +56,9 @@ void *__wrap_calloc(std::size_t count, std::size_t size) { return Fails() ? null
 void *__wrap_realloc(void *memory, std::size_t size) { return Fails() ? nullptr : __real_realloc(memory, size); }
 
 char *__wrap_strdup(const char *text) { return Fails() ? nullptr : __real_strdup(text); }
+
+int __wrap_mprotect(void *address, std::size_t length, int protection) {
+    return Fails() ? -1 : __real_mprotect(address, length, protection);
+}
 
 }

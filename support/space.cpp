@@ -1,0 +1,95 @@
+#include "support/space.h"
+
+#include <sys/mman.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+char *SpaceBase = nullptr;
+std::size_t SpaceSize = 0;
+
+namespace {
+
+constexpr std::size_t StepFirst = std::size_t{1} << 16;
+constexpr std::size_t StepLast = std::size_t{1} << 25;
+constexpr std::size_t LargestSpace = std::size_t{1} << 32;
+constexpr std::size_t SmallestSpace = std::size_t{1} << 26;
+
+std::size_t Usable = 0;    // how much of it is usable from its start
+std::size_t Next = 0;      // the offset of the first byte not carved
+std::size_t Step = StepFirst;
+
+// Reserves the space, as large as the system lets it be; false when it
+// cannot be had at all. The first bytes are never carved, so that no place
+// has the offset 0.
+bool Reserve() {
+    for (std::size_t size = LargestSpace; size >= SmallestSpace; size /= 2) {
+        void *space = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (space == MAP_FAILED) continue;
+        // The records are touched page by page as they fill: huge pages
+        // take a fault per 2 MB instead of per 4 KB.
+        madvise(space, size, MADV_HUGEPAGE);
+        SpaceBase = static_cast<char *>(space);
+        SpaceSize = size;
+        Next = 16;
+        return true;
+    }
+    return false;
+}
+
+// Makes the space usable up to at least end; false when memory runs out.
+bool MakeUsable(std::size_t end) {
+    while (Usable < end) {
+        std::size_t step = Step;
+        if (step < end - Usable) step = (end - Usable + StepFirst - 1) / StepFirst * StepFirst;
+        if (step > SpaceSize - Usable) return false;
+        if (mprotect(SpaceBase + Usable, step, PROT_READ | PROT_WRITE) != 0) return false;
+        Usable += step;
+        if (Step < StepLast) Step *= 2;
+    }
+    return true;
+}
+
+// size bytes aligned to align, as they are; null when memory runs out.
+char *Take(std::size_t size, std::size_t align) {
+    if (SpaceBase == nullptr && !Reserve()) return nullptr;
+    std::size_t start
+ = (Next + align - 1) & ~(align - 1);
+    if (start + size < start || (start + size > Usable && !MakeUsable(start + size))) return nullptr;
+    Next = start + size;
+    return SpaceBase + start;
+}
+
+}  // namespace
+
+void *SpaceCarve(std::size_t size, std::size_t align) {
+    char *carved = Take(size, align);
+    if (carved != nullptr) std::memset(carved, 0, size);
+    return carved;
+}
+
+char *SpaceBlock(std::size_t size) { return Take(size, 1); }
+
+char *SpaceText(const char *text, std::size_t length) {
+    char *copy = Take(length + 1, 1);
+    if (copy == nullptr) return nullptr;
+    std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    return copy;
+}
+
+std::size_t SpaceMark() { return SpaceBase != nullptr ? Next : 16; }
+
+// The pages given back are made anew, zero-filled, when they are used again.
+void SpaceRelease(std::size_t mark) {
+    if (SpaceBase == nullptr || mark >= Next) return;
+    std::size_t page = (mark + 4095) & ~std::size_t{4095};
+    if (page < Usable) madvise(SpaceBase + page, Usable - page, MADV_DONTNEED);
+    Next = mark;
+}
+
+void SpaceFault() {
+    std::fprintf(stderr, "a link or a name outside the space\n");
+    std::abort();
+}

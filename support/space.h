@@ -1,0 +1,75 @@
+// Every node, list and name of the lists lives in one reserved range of
+// addresses, the space, so that a link or a name is a 32-bit offset into it
+// (a Ref) instead of a pointer: the records of a file of a million lines
+// stay small, and they are carved from the space instead of being a heap
+// block each.
+//
+// The space is reserved on first use, as large as the system allows up to
+// 4 GiB, and made usable a step at a time as it fills, each step twice the
+// one before. Nothing carved is released on its own: SpaceRelease gives back
+// everything carved since a mark, at once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+extern char *SpaceBase;         // the start of the space, or null before its first use
+extern std::size_t SpaceSize;   // its size, 0 before its first use
+
+// size bytes aligned to align (a power of two), zero-filled. Null when
+// memory runs out.
+void *SpaceCarve(std::size_t size, std::size_t align);
+
+// size bytes as they are, for a block that is filled at once. Null when
+// memory runs out.
+char *SpaceBlock(std::size_t size);
+
+// A copy of the first length characters of text, NUL-terminated. Null when
+// memory runs out.
+char *SpaceText(const char *text, std::size_t length);
+
+// Where the next carving starts, for SpaceRelease.
+std::size_t SpaceMark();
+
+// Gives back everything carved since the mark; what was carved before stays.
+void SpaceRelease(std::size_t mark);
+
+// Stops the program at a place outside the space given to a Ref.
+[[noreturn]] void SpaceFault();
+
+// The offset of a place in the space; 0 for null. A place outside the space
+// is a fault of the program, which stops it.
+inline std::uint32_t SpaceOffset(const void *place) {
+    if (place == nullptr) return 0;
+    std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(place) - reinterpret_cast<std::uintptr_t>(SpaceBase);
+    if (offset >= SpaceSize) SpaceFault();
+    return static_cast<std::uint32_t>(offset);
+}
+
+// A zero-filled record of the type carved from the space.
+template <typename Record>
+Record *SpaceRecord() {
+    return static_cast<Record *>(SpaceCarve(sizeof(Record), alignof(Record)));
+}
+
+// A pointer into the space kept as its 32-bit offset; offset 0 is null. It
+// converts to and from a plain pointer, so that a field of this type reads
+// like one. A Ref is never passed to printf: the copy below is the
+// compiler's cue to refuse it there.
+template <typename T>
+struct Ref {
+    std::uint32_t offset;
+
+    Ref() = default;
+    Ref(std::nullptr_t) : offset(0) {}
+    Ref(T *place) : offset(SpaceOffset(place)) {}
+    Ref(const Ref &other) : offset(other.offset) {}
+    Ref &operator=(const Ref &other) {
+        offset = other.offset;
+        return *this;
+    }
+    T *get() const { return offset != 0 ? reinterpret_cast<T *>(SpaceBase + offset) : nullptr; }
+    operator T *() const { return get(); }
+    T *operator->() const { return get(); }
+
+};
