@@ -1,5 +1,6 @@
 #include "config/flagexpr.h"
 
+#include <array>
 #include <cstring>
 
 #include "support/dosstr.h"
@@ -19,17 +20,17 @@ constexpr int NoOperator = -1;
 // of FlagExpressionHolds.
 const char *IdTexts[2];
 
-// The position of an operator in "()|&-", or NoOperator.
-int OperatorIndex(char c) {
-    switch (c) {
-    case '(': return 0;
-    case ')': return 1;
-    case '|': return 2;
-    case '&': return 3;
-    case '-': return 4;
-    default: return NoOperator;
-    }
-}
+// The position of each character in "()|&-", or NoOperator: a table, since
+// every character of every expression is looked up.
+constexpr auto OperatorIndexes = [] {
+    std::array<std::int8_t, 256> indexes{};
+    indexes.fill(NoOperator);
+    const char operators[] = "()|&-";
+    for (int i = 0; i < 5; ++i) indexes[static_cast<unsigned char>(operators[i])] = static_cast<std::int8_t>(i);
+    return indexes;
+}();
+
+int OperatorIndex(char c) { return OperatorIndexes[static_cast<unsigned char>(c)]; }
 
 // The three operators on one truth value and on a truth table.
 bool Not(bool value) { return !value; }
@@ -107,7 +108,8 @@ bool ApplyTopOperator(Checker<Value> *checker) {
 // FlagExpressionOk to go on.
 template <typename Value>
 std::int16_t TakeOperator(Checker<Value> *checker, char op, int index, bool *afterOperand) {
-    while (checker->operatorCount > 0 && checker->priorities[checker->operatorCount - 1] > IncomingPriority[index])
+    int incoming = IncomingPriority[index];
+    while (checker->operatorCount > 0 && checker->priorities[checker->operatorCount - 1] > incoming)
         if (!ApplyTopOperator(checker)) return FlagExpressionBad;
     if (op == ')') {
         if (checker->operatorCount == 0) return FlagExpressionBad;

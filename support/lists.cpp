@@ -9,11 +9,13 @@ namespace {
 
 // Links a node in between two neighbours, either of which may be a sentinel.
 void Link(Node *previous, Node *node, Node *next) {
+    Ref<Node> linked = node;  // one offset for both neighbours
     node->pred = previous;
     node->succ = next;
-    next->pred = node;
-    previous->succ = node;
+    next->pred = linked;
+    previous->succ = linked;
 }
+
 
 }  // namespace
 

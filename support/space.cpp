@@ -8,6 +8,8 @@
 
 char *SpaceBase = nullptr;
 std::size_t SpaceSize = 0;
+std::size_t SpaceNext = 16;  // the first bytes are never carved
+std::size_t SpaceUsable = 0;
 
 namespace {
 
@@ -16,13 +18,10 @@ constexpr std::size_t StepLast = std::size_t{1} << 25;
 constexpr std::size_t LargestSpace = std::size_t{1} << 32;
 constexpr std::size_t SmallestSpace = std::size_t{1} << 26;
 
-std::size_t Usable = 0;    // how much of it is usable from its start
-std::size_t Next = 0;      // the offset of the first byte not carved
 std::size_t Step = StepFirst;
 
 // Reserves the space, as large as the system lets it be; false when it
-// cannot be had at all. The first bytes are never carved, so that no place
-// has the offset 0.
+// cannot be had at all.
 bool Reserve() {
     for (std::size_t size = LargestSpace; size >= SmallestSpace; size /= 2) {
         void *space = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
@@ -32,7 +31,6 @@ bool Reserve() {
         madvise(space, size, MADV_HUGEPAGE);
         SpaceBase = static_cast<char *>(space);
         SpaceSize = size;
-        Next = 16;
         return true;
     }
     return false;
@@ -40,53 +38,43 @@ bool Reserve() {
 
 // Makes the space usable up to at least end; false when memory runs out.
 bool MakeUsable(std::size_t end) {
-    while (Usable < end) {
+    while (SpaceUsable < end) {
         std::size_t step = Step;
-        if (step < end - Usable) step = (end - Usable + StepFirst - 1) / StepFirst * StepFirst;
-        if (step > SpaceSize - Usable) return false;
-        if (mprotect(SpaceBase + Usable, step, PROT_READ | PROT_WRITE) != 0) return false;
-        Usable += step;
+        if (step < end - SpaceUsable) step = (end - SpaceUsable + StepFirst - 1) / StepFirst * StepFirst;
+        if (step > SpaceSize - SpaceUsable) return false;
+        if (mprotect(SpaceBase + SpaceUsable, step, PROT_READ | PROT_WRITE) != 0) return false;
+        SpaceUsable += step;
         if (Step < StepLast) Step *= 2;
     }
     return true;
 }
 
-// size bytes aligned to align, as they are; null when memory runs out.
-char *Take(std::size_t size, std::size_t align) {
+}  // namespace
+
+char *SpaceTakeGrowing(std::size_t size, std::size_t align) {
     if (SpaceBase == nullptr && !Reserve()) return nullptr;
-    std::size_t start
- = (Next + align - 1) & ~(align - 1);
-    if (start + size < start || (start + size > Usable && !MakeUsable(start + size))) return nullptr;
-    Next = start + size;
+    std::size_t start = (SpaceNext + align - 1) & ~(align - 1);
+    if (start + size < start || (start + size > SpaceUsable && !MakeUsable(start + size))) return nullptr;
+    SpaceNext = start + size;
     return SpaceBase + start;
 }
 
-}  // namespace
-
-void *SpaceCarve(std::size_t size, std::size_t align) {
-    char *carved = Take(size, align);
-    if (carved != nullptr) std::memset(carved, 0, size);
-    return carved;
-}
-
-char *SpaceBlock(std::size_t size) { return Take(size, 1); }
-
 char *SpaceText(const char *text, std::size_t length) {
-    char *copy = Take(length + 1, 1);
+    char *copy = SpaceTake(length + 1, 1);
     if (copy == nullptr) return nullptr;
     std::memcpy(copy, text, length);
     copy[length] = '\0';
     return copy;
 }
 
-std::size_t SpaceMark() { return SpaceBase != nullptr ? Next : 16; }
+std::size_t SpaceMark() { return SpaceNext; }
 
 // The pages given back are made anew, zero-filled, when they are used again.
 void SpaceRelease(std::size_t mark) {
-    if (SpaceBase == nullptr || mark >= Next) return;
+    if (SpaceBase == nullptr || mark >= SpaceNext) return;
     std::size_t page = (mark + 4095) & ~std::size_t{4095};
-    if (page < Usable) madvise(SpaceBase + page, Usable - page, MADV_DONTNEED);
-    Next = mark;
+    if (page < SpaceUsable) madvise(SpaceBase + page, SpaceUsable - page, MADV_DONTNEED);
+    SpaceNext = mark;
 }
 
 void SpaceFault() {

@@ -12,17 +12,37 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 extern char *SpaceBase;         // the start of the space, or null before its first use
 extern std::size_t SpaceSize;   // its size, 0 before its first use
+extern std::size_t SpaceNext;   // the offset of the first byte not carved; 0 is never carved
+extern std::size_t SpaceUsable; // how much of the space is usable from its start
+
+// SpaceTake for a carving that needs the space reserved or grown first.
+char *SpaceTakeGrowing(std::size_t size, std::size_t align);
+
+// size bytes aligned to align (a power of two), as they are. Null when
+// memory runs out. Most carvings fit what is usable: they take a few
+// instructions, for the records of every line.
+inline char *SpaceTake(std::size_t size, std::size_t align) {
+    std::size_t start = (SpaceNext + align - 1) & ~(align - 1);
+    if (start + size < start || start + size > SpaceUsable) return SpaceTakeGrowing(size, align);
+    SpaceNext = start + size;
+    return SpaceBase + start;
+}
 
 // size bytes aligned to align (a power of two), zero-filled. Null when
 // memory runs out.
-void *SpaceCarve(std::size_t size, std::size_t align);
+inline void *SpaceCarve(std::size_t size, std::size_t align) {
+    char *carved = SpaceTake(size, align);
+    if (carved != nullptr) std::memset(carved, 0, size);
+    return carved;
+}
 
 // size bytes as they are, for a block that is filled at once. Null when
 // memory runs out.
-char *SpaceBlock(std::size_t size);
+inline char *SpaceBlock(std::size_t size) { return SpaceTake(size, 1); }
 
 // A copy of the first length characters of text, NUL-terminated. Null when
 // memory runs out.
