@@ -116,7 +116,6 @@ int AddEntry(const char *path, List *current, std::string_view text) {
     }
     if (entry != nullptr) entry->token = SpaceText(text.data(), blank);
     if (entry == nullptr || entry->token == nullptr) {
-
         OutOfMemory(path, "ConfigType");
         return 1;
     }
