@@ -11,10 +11,11 @@ struct Key {
 
 // False for a text too long to be kept.
 bool KeyOf(const char *text, Key *key) {
-    std::size_t length = strnlen(text, TextMemoLongest + 1);
-    if (length > TextMemoLongest) return false;
     char bytes[sizeof(Key)] = {};
-    std::memcpy(bytes, text, length);
+    for (std::size_t length = 0; text[length] != '\0'; ++length) {
+        if (length == TextMemoLongest) return false;
+        bytes[length] = text[length];
+    }
     std::memcpy(key->words, bytes, sizeof bytes);
     return true;
 }
