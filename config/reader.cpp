@@ -8,7 +8,6 @@
 #include "config/document.h"
 #include "config/flagexpr.h"
 #include "support/dosstr.h"
-#include "support/textmemo.h"
 
 namespace {
 
@@ -94,16 +93,9 @@ void CheckMenuToken(const char *path, const char *token) {
     }
 }
 
-// The expressions of the file being read, each checked once: they repeat
-// from line to line.
-TextMemo Checked;
-
 void CheckSectionToken(const char *path, const char *token) {
     std::int16_t status;
-    if (!TextMemoFind(&Checked, token, &status)) {
-        CheckFlagExpression(token, &status);
-        TextMemoKeep(&Checked, token, status);
-    }
+    CheckFlagExpression(token, &status);
     if (status == FlagExpressionBad) Warn(path, "Bad expression: %s\n", token);
     if (status == FlagExpressionTooLarge) Warn(path, "Expression too large: %s\n", token);
 }
@@ -172,7 +164,6 @@ std::string_view ReadConfigLine(TextFile *file, bool *failed) {
 
 int ReadConfigFile(const char *path) {
     PieceEnded = true;
-    TextMemoClear(&Checked);
     TextFile file;
     if (!TextOpen(&file, path)) {
         ReaderReport.failure(ReadCantOpen, path, 0, file.error, nullptr);

@@ -6,7 +6,6 @@
 
 #include "config/flagexpr.h"
 #include "support/dosstr.h"
-#include "support/textmemo.h"
 
 char UniqueIds[256];
 
@@ -93,39 +92,26 @@ enum Settlement {
 // no configuration: one that stays so keeps the textual rules as they
 // stand, and one whose result would take part in some is kept as it is. An
 // expression that names more other IDs than a truth table covers is kept.
-Settlement SettleExpression(const char *ids, const char *token) {
+Settlement SettleLine(const char *ids, const ConfigType *record) {
     std::int16_t status, strippedStatus;
     // Under ORs and parentheses alone the textual result always agrees.
-    if (std::strpbrk(token, "&-") == nullptr) {
-        CheckFlagExpression(token, &status);
+    if (std::strpbrk(record->token, "&-") == nullptr) {
+        CheckFlagExpression(record->token, &status);
         if (status == FlagExpressionOk) return StripText;
     }
     char stripped[LineBufferSize];
-    std::size_t length = std::strlen(token);
+    std::size_t length = std::strlen(record->token);
     if (length >= sizeof stripped) return KeepAsItIs;  // a token comes from one piece: never so
-    std::memcpy(stripped, token, length + 1);
+    std::memcpy(stripped, record->token, length + 1);
     for (const char *id = ids; *id != '\0'; ++id) StripIdFromWord(*id, stripped, nullptr);
     char others[TruthTableIds + 1];
-    bool fits = OtherIds(token, ids, others);
-    TruthTable before = TabulateFlagExpression(token, fits ? others : "", &status);
+    bool fits = OtherIds(record->token, ids, others);
+    TruthTable before = TabulateFlagExpression(record->token, fits ? others : "", &status);
     TruthTable after = TabulateFlagExpression(stripped, fits ? others : "", &strippedStatus);
     if (status != FlagExpressionOk && strippedStatus != FlagExpressionOk) return StripText;
     if (!fits) return KeepAsItIs;
     if (after == before) return StripText;
     return status == FlagExpressionOk && before == AlwaysFalse ? DropWhole : KeepAsItIs;
-}
-
-// The settlements of the deletion under way, by expression: an expression
-// settles alike on every line that holds it.
-TextMemo Settled;
-
-// SettleExpression of the record's expression.
-Settlement SettleLine(const char *ids, const ConfigType *record) {
-    std::int16_t known;
-    if (TextMemoFind(&Settled, record->token, &known)) return static_cast<Settlement>(known);
-    Settlement settlement = SettleExpression(ids, record->token);
-    TextMemoKeep(&Settled, record->token, settlement);
-    return settlement;
 }
 
 // Strips the ids from one file-section line, or drops or keeps it whole
@@ -182,7 +168,6 @@ void StripIdFromLine(char id, ConfigType *record) {
 
 void DeleteConfiguration(ConfigType *entry) {
     const char *ids = FindUniqueIds(entry);
-    TextMemoClear(&Settled);
     for (FileType *section : ListRecords<FileType>(Document.SectionList))
         for (ConfigType *record : ListRecords<ConfigType>(&section->entries)) StripIdsFromLine(ids, record);
     std::printf("Configuration \"%s\" deleted.\n", entry->name.get());

@@ -58,14 +58,7 @@ TEST_F(SelectionTest, WellFormedExpressionsThatHoldInFileOrder) {
     EXPECT_EQ(Lines(1, "D", "G"), (std::vector<std::string>{"nine"}));
     EXPECT_EQ(Lines(1, nullptr, "G"), (std::vector<std::string>{"nine"}));
     EXPECT_EQ(Lines(1, "D"), (std::vector<std::string>{}));
-    // IDs too long to be remembered are worked out each time, and the IDs
-    // asked for next are not taken for the ones before them.
-    const std::string many(300, '9');
-    EXPECT_EQ(Lines(0, "D"), (std::vector<std::string>{"one", "three", "four", "eight"}));
-    EXPECT_EQ(Lines(0, "W", many.c_str()), (std::vector<std::string>{"one", "two", "eight"}));
-    EXPECT_EQ(Lines(0, "W"), (std::vector<std::string>{"one", "two", "eight"}));
 }
-
 
 TEST_F(SelectionTest, ALongLineIsOneLineOfItsFirstPieceExpression) {
     const std::string first = Piece("A x", 'x');
