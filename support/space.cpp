@@ -69,11 +69,15 @@ char *SpaceText(const char *text, std::size_t length) {
 
 std::size_t SpaceMark() { return SpaceNext; }
 
-// The pages given back are made anew, zero-filled, when they are used again.
+// What is given back is zero again, as the space's untouched pages are:
+// the rest of the mark's page by hand, the pages after it by the system,
+// which makes them anew when they are used again.
 void SpaceRelease(std::size_t mark) {
     if (SpaceBase == nullptr || mark >= SpaceNext) return;
     std::size_t page = (mark + 4095) & ~std::size_t{4095};
-    if (page < SpaceUsable) madvise(SpaceBase + page, SpaceUsable - page, MADV_DONTNEED);
+    std::memset(SpaceBase + mark, 0, (page < SpaceNext ? page : SpaceNext) - mark);
+    if (page < SpaceNext && madvise(SpaceBase + page, SpaceUsable - page, MADV_DONTNEED) != 0)
+        std::memset(SpaceBase + page, 0, SpaceNext - page);
     SpaceNext = mark;
 }
 

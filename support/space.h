@@ -12,7 +12,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 extern char *SpaceBase;         // the start of the space, or null before its first use
 extern std::size_t SpaceSize;   // its size, 0 before its first use
@@ -33,12 +32,9 @@ inline char *SpaceTake(std::size_t size, std::size_t align) {
 }
 
 // size bytes aligned to align (a power of two), zero-filled. Null when
-// memory runs out.
-inline void *SpaceCarve(std::size_t size, std::size_t align) {
-    char *carved = SpaceTake(size, align);
-    if (carved != nullptr) std::memset(carved, 0, size);
-    return carved;
-}
+// memory runs out. Every byte of the space that it has not handed out since
+// it was made usable or released is zero, so nothing needs filling.
+inline void *SpaceCarve(std::size_t size, std::size_t align) { return SpaceTake(size, align); }
 
 // size bytes as they are, for a block that is filled at once. Null when
 // memory runs out.
