@@ -17,7 +17,7 @@ SelectedLine *SelectLine(const ConfigType *entry) {
     std::size_t size = 1;
     ForEachLinePart(entry->line, [&size](std::string_view part) { size += part.size(); });
     auto *line = NodeCreateAs<SelectedLine>(nullptr);
-    char *text = line != nullptr ? SpaceBlock(size) : nullptr;
+    char *text = line != nullptr ? SpaceCarve(size, 1) : nullptr;
     if (text == nullptr) return nullptr;
 
     char *end = text;

@@ -101,7 +101,7 @@ Node *ListFindName(Node *start, const char *name, int ignoreCase) {
 }
 
 Node *NodeCreate(std::size_t size, const char *name) {
-    auto *node = static_cast<Node *>(SpaceCarve(size, alignof(std::max_align_t)));
+    auto *node = reinterpret_cast<Node *>(SpaceCarve(size, alignof(std::max_align_t)));
     if (node == nullptr) return nullptr;
     if (name != nullptr && NodeSetName(node, name) == nullptr) return nullptr;
     return node;
@@ -119,11 +119,11 @@ void NodeFreeName(Node *node) { node->name = nullptr; }
 
 bool NodeJoinName(Node *node, const char *prefix, const char *text, const char *suffix) {
     std::size_t lengths[] = {std::strlen(prefix), std::strlen(text), std::strlen(suffix)};
-    auto *joined = static_cast<char *>(SpaceCarve(lengths[0] + lengths[1] + lengths[2] + 1, 1));
+    char *joined = SpaceCarve(lengths[0] + lengths[1] + lengths[2] + 1, 1);
     if (joined == nullptr) return false;
     std::memcpy(joined, prefix, lengths[0]);
     std::memcpy(joined + lengths[0], text, lengths[1]);
-    std::memcpy(joined + lengths[0] + lengths[1], suffix, lengths[2]);
+    std::memcpy(joined + lengths[0] + lengths[1], suffix, lengths[2] + 1);
     node->name = joined;
     return true;
 }

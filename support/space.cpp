@@ -51,7 +51,7 @@ bool MakeUsable(std::size_t end) {
 
 }  // namespace
 
-char *SpaceTakeGrowing(std::size_t size, std::size_t align) {
+char *SpaceCarveGrowing(std::size_t size, std::size_t align) {
     if (SpaceBase == nullptr && !Reserve()) return nullptr;
     std::size_t start = (SpaceNext + align - 1) & ~(align - 1);
     if (start + size < start || (start + size > SpaceUsable && !MakeUsable(start + size))) return nullptr;
@@ -60,7 +60,7 @@ char *SpaceTakeGrowing(std::size_t size, std::size_t align) {
 }
 
 char *SpaceText(const char *text, std::size_t length) {
-    char *copy = SpaceTake(length + 1, 1);
+    char *copy = SpaceCarve(length + 1, 1);
     if (copy == nullptr) return nullptr;
     std::memcpy(copy, text, length);
     copy[length] = '\0';

@@ -18,27 +18,20 @@ extern std::size_t SpaceSize;   // its size, 0 before its first use
 extern std::size_t SpaceNext;   // the offset of the first byte not carved; 0 is never carved
 extern std::size_t SpaceUsable; // how much of the space is usable from its start
 
-// SpaceTake for a carving that needs the space reserved or grown first.
-char *SpaceTakeGrowing(std::size_t size, std::size_t align);
-
-// size bytes aligned to align (a power of two), as they are. Null when
-// memory runs out. Most carvings fit what is usable: they take a few
-// instructions, for the records of every line.
-inline char *SpaceTake(std::size_t size, std::size_t align) {
-    std::size_t start = (SpaceNext + align - 1) & ~(align - 1);
-    if (start + size < start || start + size > SpaceUsable) return SpaceTakeGrowing(size, align);
-    SpaceNext = start + size;
-    return SpaceBase + start;
-}
+// SpaceCarve for a carving that needs the space reserved or grown first.
+char *SpaceCarveGrowing(std::size_t size, std::size_t align);
 
 // size bytes aligned to align (a power of two), zero-filled. Null when
 // memory runs out. Every byte of the space that it has not handed out since
-// it was made usable or released is zero, so nothing needs filling.
-inline void *SpaceCarve(std::size_t size, std::size_t align) { return SpaceTake(size, align); }
-
-// size bytes as they are, for a block that is filled at once. Null when
-// memory runs out.
-inline char *SpaceBlock(std::size_t size) { return SpaceTake(size, 1); }
+// it was made usable or released is zero, so nothing needs filling; and
+// most carvings fit what is usable, so that a carving for the records of
+// every line takes a few instructions.
+inline char *SpaceCarve(std::size_t size, std::size_t align) {
+    std::size_t start = (SpaceNext + align - 1) & ~(align - 1);
+    if (start + size < start || start + size > SpaceUsable) return SpaceCarveGrowing(size, align);
+    SpaceNext = start + size;
+    return SpaceBase + start;
+}
 
 // A copy of the first length characters of text, NUL-terminated. Null when
 // memory runs out.
@@ -65,7 +58,7 @@ inline std::uint32_t SpaceOffset(const void *place) {
 // A zero-filled record of the type carved from the space.
 template <typename Record>
 Record *SpaceRecord() {
-    return static_cast<Record *>(SpaceCarve(sizeof(Record), alignof(Record)));
+    return reinterpret_cast<Record *>(SpaceCarve(sizeof(Record), alignof(Record)));
 }
 
 // A pointer into the space kept as its 32-bit offset; offset 0 is null. It
