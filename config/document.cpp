@@ -29,7 +29,7 @@ void ReleaseDocument() {
 }
 
 FileType *NewSection(std::string_view name) {
-    auto *section = static_cast<FileType *>(NodeCreate(sizeof(FileType), nullptr));
+    auto *section = NodeCreateAs<FileType>(nullptr);
     if (section == nullptr) return nullptr;
     section->name = SpaceText(name.data(), name.size());
     ListInit(&section->entries);
@@ -38,9 +38,7 @@ FileType *NewSection(std::string_view name) {
 
 std::string_view EntryContent(const ConfigType *entry) {
     std::string_view line = SignificantText(entry->line->name.get());
-    std::size_t blank = 0;
-    while (blank < line.size() && !IsWhiteSpace(static_cast<unsigned char>(line[blank]))) ++blank;
-    return SignificantText(line.substr(blank));
+    return SignificantText(line.substr(WordLength(line)));
 }
 
 bool EndsLine(const char *text) {

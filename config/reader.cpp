@@ -102,8 +102,7 @@ void CheckSectionToken(const char *path, const char *token) {
 
 // Adds an entry line to the current section; 1 when memory runs out.
 int AddEntry(const char *path, List *current, std::string_view text) {
-    std::size_t blank = 0;
-    while (blank < text.size() && !IsWhiteSpace(static_cast<unsigned char>(text[blank]))) ++blank;
+    std::size_t blank = WordLength(text);
     if (blank == text.size()) {
         Warn(path, "Malformed Config Line\n");
         return 0;
@@ -187,8 +186,6 @@ int ReadConfigFile(const char *path) {
         } else if (header && BeginsWith(text, "[MENU]")) {
             current = Document.MenuList;
         } else if (header && BeginsWith(text, "[SCROLL=")) {
-
-
             // the current section stays what it was
         } else if (current == nullptr) {
             Warn(path, "Unrecognized or out of context entry.\n");

@@ -25,6 +25,12 @@ std::string_view SignificantText(std::string_view text) {
     return text;
 }
 
+std::size_t WordLength(std::string_view text) {
+    std::size_t length = 0;
+    while (length < text.size() && !IsWhiteSpace(static_cast<unsigned char>(text[length]))) ++length;
+    return length;
+}
+
 char *TrimLine(char *text) {
     std::string_view significant = SignificantText(text);
     char *start = text + (significant.data() - text);

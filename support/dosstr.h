@@ -37,6 +37,10 @@ char *strupr(char *text);
 // The text less the white space at both of its ends.
 std::string_view SignificantText(std::string_view text);
 
+// The length of the text's first word: up to its first white space, or all
+// of it.
+std::size_t WordLength(std::string_view text);
+
 // Cuts the trailing white space in place and returns the first character
 // that is not white space: the SignificantText, NUL-terminated.
 char *TrimLine(char *text);

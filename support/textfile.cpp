@@ -244,7 +244,6 @@ bool TextTakeLine(TextFile *file, std::size_t size, TextPiece *piece) {
         piece->terminated = folded || lineFeed == nullptr;
         if (folded) lineFeed[-1] = '\n';
         if (piece->terminated) start[length] = '\0';
-
         file->loaded = lineFeed != nullptr ? lineFeed + 1 : end;
     }
     file->nulRead = file->firstNul != nullptr && file->firstNul >= start && file->firstNul < file->loaded;
@@ -283,7 +282,6 @@ void TextPuts(const char *text, TextFile *file) {
         length -= part + 1;
     }
 }
-
 
 // Records a failure whose reason is the errno value given, unless it is 0.
 void FailWith(TextFile *file, int error) {
