@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/harness.h"
 #include "support/space.h"
 
 namespace {
@@ -62,6 +63,42 @@ TEST(Space, RefsStandForPlaces) {
     EXPECT_EQ(none.offset, 0u);
     EXPECT_EQ(static_cast<char *>(none), nullptr);
     EXPECT_DEATH(Ref<char>{const_cast<char *>("outside")}, "outside the space");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Where the system allows less address space than 4 GiB, the space is
+// smaller: a small file is read as ever, and one whose records do not fit
+// is refused as out of memory, with nothing printed of it.
+TEST(Space, ASmallerAddressSpaceGivesASmallerSpace) {
+    if (kSanitized) GTEST_SKIP() << "the sanitizers need more address space than the limit";
+    harness::ScratchDir dir;
+    const std::string small = dir / "small.cfg", large = dir / "large.cfg";
+    const std::string head = "[menu]\r\n\tA\tAlpha\r\n[file=X]\r\n";
+    harness::WriteBytes(small, head + "A\tFILES=30\r\n");
+    std::string lines;
+    for (int i = 0; i < 10000000; ++i) lines += "A\tx\r\n";  // 60 MB, far more in records
+    harness::WriteBytes(large, head + lines);
+    harness::Setup limited;
+    limited.addressSpaceLimit = 300L << 20;
+
+    harness::Outcome read = harness::Run({BOOTMIX, "-C" + small, "show", "Alpha"}, "", "", {}, limited);
+    EXPECT_EQ(read.output, "[file=X]\nFILES=30\n");
+    EXPECT_EQ(read.errors, "");
+    EXPECT_EQ(read.exitCode, 0);
+
+    harness::Outcome refused = harness::Run({BOOTMIX, "-C" + large, "show", "Alpha"}, "", "", {}, limited);
+    EXPECT_EQ(refused.output, "");
+    EXPECT_TRUE(refused.errors == "Bootmix: out of memory\n" ||
+                refused.errors == "Bootmix: can't read '" + large + "': Cannot allocate memory\n")
+        << refused.errors;
+    EXPECT_EQ(refused.exitCode, 1);
 }
 
 }  // namespace

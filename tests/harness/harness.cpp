@@ -109,12 +109,17 @@ Printed WriteDocument(const std::string &path) {
 
 namespace {
 
+// Sets a limit of the child, unless it is -1.
+void Limit(int resource, long value) {
+    if (value < 0) return;
+    struct rlimit limit = {static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
+    if (setrlimit(resource, &limit) != 0) _exit(127);
+}
+
 // Makes the child what the setup asks for, just before it starts the program.
 void PrepareChild(const Setup &setup) {
-    if (setup.fileSizeLimit >= 0) {
-        struct rlimit limit = {static_cast<rlim_t>(setup.fileSizeLimit), static_cast<rlim_t>(setup.fileSizeLimit)};
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
-    }
+    Limit(RLIMIT_FSIZE, setup.fileSizeLimit);
+    Limit(RLIMIT_AS, setup.addressSpaceLimit);
     if (setup.ignoreFileSizeSignal) signal(SIGXFSZ, SIG_IGN);  // stays ignored across execve
     if (setup.inputClosed) close(0);
 }

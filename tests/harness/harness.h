@@ -86,6 +86,7 @@ struct Outcome {
 // How a program is started beyond its arguments, input and environment.
 struct Setup {
     long fileSizeLimit = -1;            // bytes a file may grow to; -1: no limit of its own
+    long addressSpaceLimit = -1;        // bytes of address space the program may have; -1: no limit
     bool ignoreFileSizeSignal = false;  // then a write past the limit fails instead of killing
     bool inputClosed = false;           // standard input is not open at all
     long killAfterMicroseconds = -1;    // killSignal after this long; -1: never
