@@ -9,28 +9,36 @@ namespace {
 
 constexpr int StackSize = 10;
 
-// The operators and their priorities, by position: an operator on the stack
-// is applied before an incoming one when its in-stack priority is greater
-// than the incoming priority.
-constexpr int InStackPriority[] = {0, 0, 2, 4, 5};
-constexpr int IncomingPriority[] = {7, 0, 1, 3, 5};
-constexpr int NoOperator = -1;
+// What a character of an expression is: the operators by their position in
+// "()|&-", an operand (a letter or digit), or anything else. The end of the
+// text closes the parentheses the whole expression stands in.
+enum Kind : std::int8_t { OpenKind, CloseKind, OrKind, AndKind, NotKind, OperandKind, Stranger };
+
+// The priorities of the operators, by kind: an operator on the stack is
+// applied before an incoming one when its in-stack priority is greater than
+// the incoming priority.
+constexpr std::int8_t InStackPriority[] = {0, 0, 2, 4, 5};
+constexpr std::int8_t IncomingPriority[] = {7, 0, 1, 3, 5};
+
+// The kind of every character: a table, since every character of every
+// expression is looked up.
+constexpr auto Kinds = [] {
+    std::array<Kind, 256> kinds{};
+    kinds.fill(Stranger);
+    for (int c = 0; c < 256; ++c)
+        if (IsLetterOrDigit(static_cast<unsigned char>(c))) kinds[c] = OperandKind;
+    kinds['('] = OpenKind;
+    kinds[')'] = CloseKind;
+    kinds['|'] = OrKind;
+    kinds['&'] = AndKind;
+    kinds['-'] = NotKind;
+    kinds['\0'] = CloseKind;
+    return kinds;
+}();
 
 // The two ID texts whose characters are true operands, set only for a call
 // of FlagExpressionHolds.
 const char *IdTexts[2];
-
-// The position of each character in "()|&-", or NoOperator: a table, since
-// every character of every expression is looked up.
-constexpr auto OperatorIndexes = [] {
-    std::array<std::int8_t, 256> indexes{};
-    indexes.fill(NoOperator);
-    const char operators[] = "()|&-";
-    for (int i = 0; i < 5; ++i) indexes[static_cast<unsigned char>(operators[i])] = static_cast<std::int8_t>(i);
-    return indexes;
-}();
-
-int OperatorIndex(char c) { return OperatorIndexes[static_cast<unsigned char>(c)]; }
 
 // The three operators on one truth value and on a truth table.
 bool Not(bool value) { return !value; }
@@ -65,40 +73,23 @@ constexpr TruthTable IdTables[TruthTableIds] = {IdTable(0), IdTable(1), IdTable(
 
 template <typename Value>
 struct Checker {
-    char operators[StackSize];
-    int priorities[StackSize];
+    Kind operators[StackSize];
     int operatorCount = 0;
     Value values[StackSize];
     int valueCount = 0;
 };
 
-template <typename Value>
-bool PushValue(Checker<Value> *checker, const Value &value) {
-    if (checker->valueCount == StackSize) return false;
-    checker->values[checker->valueCount++] = value;
-    return true;
-}
-
-template <typename Value>
-bool PushOperator(Checker<Value> *checker, char op, int priority) {
-    if (checker->operatorCount == StackSize) return false;
-    checker->operators[checker->operatorCount] = op;
-    checker->priorities[checker->operatorCount++] = priority;
-    return true;
-}
-
 // Applies the operator on top of the stack to the values; false when it
 // lacks operands.
 template <typename Value>
 bool ApplyTopOperator(Checker<Value> *checker) {
-    char op = checker->operators[--checker->operatorCount];
-    int needed = op == '-' ? 1 : 2;
-    if (checker->valueCount < needed) return false;
+    Kind op = checker->operators[--checker->operatorCount];
+    if (checker->valueCount < (op == NotKind ? 1 : 2)) return false;
     Value *top = &checker->values[checker->valueCount - 1];
-    if (op == '-') {
+    if (op == NotKind) {
         *top = Not(*top);
     } else {
-        *(top - 1) = op == '&' ? And(*(top - 1), *top) : Or(*(top - 1), *top);
+        *(top - 1) = op == AndKind ? And(*(top - 1), *top) : Or(*(top - 1), *top);
         --checker->valueCount;
     }
     return true;
@@ -107,55 +98,145 @@ bool ApplyTopOperator(Checker<Value> *checker) {
 // Handles an incoming operator; gives the status that ends the check, or
 // FlagExpressionOk to go on.
 template <typename Value>
-std::int16_t TakeOperator(Checker<Value> *checker, char op, int index, bool *afterOperand) {
-    int incoming = IncomingPriority[index];
-    while (checker->operatorCount > 0 && checker->priorities[checker->operatorCount - 1] > incoming)
+std::int16_t TakeOperator(Checker<Value> *checker, Kind op) {
+    int incoming = IncomingPriority[op];
+    while (checker->operatorCount > 0 && InStackPriority[checker->operators[checker->operatorCount - 1]] > incoming)
         if (!ApplyTopOperator(checker)) return FlagExpressionBad;
-    if (op == ')') {
+    if (op == CloseKind) {
         if (checker->operatorCount == 0) return FlagExpressionBad;
         --checker->operatorCount;  // the matching '('
-        *afterOperand = true;
         return FlagExpressionOk;
     }
-    return PushOperator(checker, op, InStackPriority[index]) ? FlagExpressionOk : FlagExpressionTooLarge;
+    if (checker->operatorCount == StackSize) return FlagExpressionTooLarge;
+    checker->operators[checker->operatorCount++] = op;
+    return FlagExpressionOk;
 }
 
-// Evaluates the expression with operand giving each ID's value. Returns the
-// status; *result is the value when the status is FlagExpressionOk.
+// Evaluates the expression on the two stacks with operand giving each ID's
+// value. Returns the status; *result is the value when the status is
+// FlagExpressionOk.
 template <typename Value, typename Operand>
-std::int16_t Evaluate(const char *expression, Operand operand, Value *result) {
+std::int16_t EvaluateOnStacks(const char *expression, Operand operand, Value *result) {
     Checker<Value> checker;
-    PushOperator(&checker, '(', 0);  // the whole expression stands in parentheses
+    checker.operators[checker.operatorCount++] = OpenKind;  // the whole expression stands in parentheses
     bool afterOperand = false;
-    bool closed = false;
-    const char *position = expression;
-    for (;;) {
-        char token = *position;
-        bool advance = true;
-        if (token == '\0') {
-            if (closed) break;
-            closed = true;
-            token = ')';
-            advance = false;
-        }
-        if (afterOperand && token != '|' && token != '&' && token != ')') {
-            token = '|';  // implicit OR; the character is taken again next
-            advance = false;
-        }
-        afterOperand = false;
-        int index = OperatorIndex(token);
-        if (index == NoOperator) {
-            if (!IsLetterOrDigit(static_cast<unsigned char>(token))) return FlagExpressionBad;
-            if (!PushValue(&checker, operand(token))) return FlagExpressionTooLarge;
+    for (const char *position = expression;; ++position) {
+        Kind kind = Kinds[static_cast<unsigned char>(*position)];
+        // An operand or ')' followed by anything but '|', '&' or ')' has an OR inserted.
+        if (afterOperand && kind != OrKind && kind != AndKind && kind != CloseKind)
+            if (std::int16_t outcome = TakeOperator(&checker, OrKind); outcome != FlagExpressionOk) return outcome;
+        if (kind == OperandKind) {
+            if (checker.valueCount == StackSize) return FlagExpressionTooLarge;
+            checker.values[checker.valueCount++] = operand(*position);
             afterOperand = true;
-        } else if (std::int16_t outcome = TakeOperator(&checker, token, index, &afterOperand); outcome != FlagExpressionOk) {
-            return outcome;
+        } else if (kind == Stranger) {
+            return FlagExpressionBad;
+        } else {
+            if (std::int16_t outcome = TakeOperator(&checker, kind); outcome != FlagExpressionOk) return outcome;
+            afterOperand = kind == CloseKind;
         }
-        if (advance) ++position;
+        if (*position == '\0') break;
     }
     if (checker.valueCount == 0) return FlagExpressionBad;
     *result = checker.values[--checker.valueCount];
     return checker.valueCount == 0 && checker.operatorCount == 0 ? FlagExpressionOk : FlagExpressionBad;
+}
+
+// With no more pushes of operators than this after the opening '(', and no
+// more operands, no push finds a stack full, whatever stays on them.
+constexpr int SafePushes = StackSize - 1;
+constexpr int SafeOperands = StackSize;
+
+// What a reading knows of the group it is in: the OR of its finished
+// and-terms, the AND of the not-terms of the current one, and whether the
+// next one is negated.
+template <typename Value>
+struct Group {
+    Value either;
+    Value all;
+    bool negated;
+};
+
+template <typename Value>
+Group<Value> NewGroup() {
+    return {Value{}, Not(Value{}), false};
+}
+
+template <typename Value>
+void TakeValue(Group<Value> *group, Value value) {
+    if (group->negated) value = Not(value);
+    group->negated = false;
+    group->all = And(group->all, value);
+}
+
+// Reads the expression by its grammar in one pass, in groups and terms:
+// '|' (written or implicit) ends an and-term, '&' joins not-terms, '-'
+// negates the next one, parentheses open and close a group. Where the
+// stacks do not fill, they find an expression well-formed exactly when the
+// grammar does, with the same value; so the reading counts the operators
+// the stacks would push, implicit ORs included, and the operands. True,
+// with the value, when the expression is well-formed and the counts stay
+// within the safe ones; otherwise the stacks must tell.
+template <typename Value, typename Operand>
+bool ReadExpression(const char *expression, Operand operand, Value *result) {
+    Group<Value> groups[SafePushes];  // every '(' counts as a push
+    int depth = 0;
+    Group<Value> group = NewGroup<Value>();
+    int pushes = 0;
+    int operands = 0;
+    bool afterOperand = false;
+    for (const char *position = expression;; ++position) {
+        Kind kind = Kinds[static_cast<unsigned char>(*position)];
+        if (afterOperand) {
+            if (kind == CloseKind) {  // a ')' or the end of the text
+                Value value = Or(group.either, group.all);
+                if (*position == '\0') {
+                    if (depth != 0) return false;
+                    *result = value;
+                    return true;
+                }
+                if (depth == 0) return false;
+                group = groups[--depth];
+                TakeValue(&group, value);
+                continue;
+            }
+            if (++pushes > SafePushes) return false;
+            afterOperand = false;
+            if (kind == AndKind) continue;
+            group.either = Or(group.either, group.all);  // an OR, written or implicit
+            group.all = Not(Value{});
+            if (kind == OrKind) continue;
+        }
+        switch (kind) {
+        case OperandKind:
+            if (++operands > SafeOperands) return false;
+            TakeValue(&group, operand(*position));
+            afterOperand = true;
+            break;
+        case NotKind:
+            if (++pushes > SafePushes) return false;
+            group.negated = !group.negated;
+            break;
+        case OpenKind:
+            if (++pushes > SafePushes) return false;
+            groups[depth++] = group;
+            group = NewGroup<Value>();
+            break;
+        default:
+            return false;
+        }
+    }
+}
+
+// Evaluates the expression with operand giving each ID's value. Returns the
+// status; *result is the value when the status is FlagExpressionOk. The
+// reading settles an expression that is well-formed and cannot fill the
+// stacks; every other one is checked on the stacks, which tell which fault
+// comes first.
+template <typename Value, typename Operand>
+std::int16_t Evaluate(const char *expression, Operand operand, Value *result) {
+    if (ReadExpression(expression, operand, result)) return FlagExpressionOk;
+    return EvaluateOnStacks(expression, operand, result);
 }
 
 bool InText(const char *text, char id) { return text != nullptr && std::strchr(text, id) != nullptr; }
@@ -177,12 +258,24 @@ bool FlagExpressionHolds(const char *expression, const char *ids, const char *mo
     return holds;
 }
 
-TruthTable TabulateFlagExpression(const char *expression, const char *ids, std::int16_t *status) {
+namespace {
+
+TruthTable Tabulated(const char *expression, const char *ids, std::int16_t *status, bool onStacks) {
     TruthTable table = AlwaysFalse;
     auto operand = [ids](char id) {
         const char *found = std::strchr(ids, id);
         return found != nullptr && found - ids < TruthTableIds ? IdTables[found - ids] : AlwaysFalse;
     };
-    *status = Evaluate(expression, operand, &table);
+    *status = onStacks ? EvaluateOnStacks(expression, operand, &table) : Evaluate(expression, operand, &table);
     return *status == FlagExpressionOk ? table : AlwaysFalse;
+}
+
+}  // namespace
+
+TruthTable TabulateFlagExpression(const char *expression, const char *ids, std::int16_t *status) {
+    return Tabulated(expression, ids, status, false);
+}
+
+TruthTable TabulateFlagExpressionOnStacks(const char *expression, const char *ids, std::int16_t *status) {
+    return Tabulated(expression, ids, status, true);
 }

@@ -16,9 +16,12 @@ enum FlagStatus : std::int16_t {
     FlagExpressionTooLarge = 1,   // nested deeper than the checker's stacks
 };
 
-// Checks an expression with an operator-precedence evaluator over two
-// stacks of ten entries. Stores the status and returns the truth value of a
-// well-formed expression (0 or 1), 0 otherwise. An operand is true when its
+// Checks an expression as an operator-precedence evaluator over two stacks
+// of ten entries does: a push onto a full stack makes it too large, and the
+// first fault tells the status. Stores the status and returns the truth
+// value of a well-formed expression (0 or 1), 0 otherwise. An expression
+// that is well-formed and too short to fill the stacks, as nearly all are,
+// is settled in one reading of the grammar; the others go on the stacks. An operand is true when its
 // character is in one of the two ID texts that FlagExpressionHolds sets for
 // its call; otherwise both are empty and every operand is false.
 std::int16_t CheckFlagExpression(const char *expression, std::int16_t *status);
@@ -45,3 +48,8 @@ constexpr TruthTable AlwaysFalse = {};
 // the checker's stacks. Stores the status as CheckFlagExpression does; the
 // table of an expression that is not well-formed is AlwaysFalse.
 TruthTable TabulateFlagExpression(const char *expression, const char *ids, std::int16_t *status);
+
+// TabulateFlagExpression worked out on the stacks alone, whatever the
+// expression: what the reading that settles most expressions must agree
+// with, for the tests and the fuzzer.
+TruthTable TabulateFlagExpressionOnStacks(const char *expression, const char *ids, std::int16_t *status);

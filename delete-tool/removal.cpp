@@ -59,17 +59,37 @@ void StripIdFromWord(char id, char *token, char *word) {
 // ignored; null when the line does not begin with it.
 char *ExpressionWord(const ConfigType *record) {
     char *word = SkipWhiteSpace(record->line->name);
-    return strnicmp(record->token, word, std::strlen(record->token)) == 0 ? word : nullptr;
+    for (std::size_t i = 0; record->token[i] != '\0'; ++i)
+        if (ToUpperAscii(word[i]) != ToUpperAscii(record->token[i])) return nullptr;
+    return word;
+}
+
+// The characters of a text, for a lookup per character: every line's
+// expression is searched for the IDs being deleted.
+struct CharacterSet {
+    bool holds[256];
+};
+
+CharacterSet SetOf(const char *text) {
+    CharacterSet set{};
+    for (const char *c = text; *c != '\0'; ++c) set.holds[static_cast<unsigned char>(*c)] = true;
+    return set;
+}
+
+bool HoldsAny(const char *text, const CharacterSet &set) {
+    for (const char *c = text; *c != '\0'; ++c)
+        if (set.holds[static_cast<unsigned char>(*c)]) return true;
+    return false;
 }
 
 // Collects the IDs other than the stripped ones that the expression names,
 // each once, in the order they first stand. False when there are more than
 // a truth table covers.
-bool OtherIds(const char *expression, const char *stripped, char (&others)[TruthTableIds + 1]) {
+bool OtherIds(const char *expression, const CharacterSet &stripped, char (&others)[TruthTableIds + 1]) {
     int count = 0;
     others[0] = '\0';
     for (const char *c = expression; *c != '\0'; ++c) {
-        if (!IsLetterOrDigit(static_cast<unsigned char>(*c)) || std::strchr(stripped, *c) != nullptr ||
+        if (!IsLetterOrDigit(static_cast<unsigned char>(*c)) || stripped.holds[static_cast<unsigned char>(*c)] ||
             std::strchr(others, *c) != nullptr)
             continue;
         if (count == TruthTableIds) return false;
@@ -92,10 +112,15 @@ enum Settlement {
 // no configuration: one that stays so keeps the textual rules as they
 // stand, and one whose result would take part in some is kept as it is. An
 // expression that names more other IDs than a truth table covers is kept.
-Settlement SettleLine(const char *ids, const ConfigType *record) {
+Settlement SettleLine(const char *ids, const CharacterSet &idSet, const ConfigType *record) {
+    static constexpr CharacterSet AndOrNot = [] {
+        CharacterSet set{};
+        set.holds['&'] = set.holds['-'] = true;
+        return set;
+    }();
     std::int16_t status, strippedStatus;
     // Under ORs and parentheses alone the textual result always agrees.
-    if (std::strpbrk(record->token, "&-") == nullptr) {
+    if (!HoldsAny(record->token, AndOrNot)) {
         CheckFlagExpression(record->token, &status);
         if (status == FlagExpressionOk) return StripText;
     }
@@ -105,7 +130,7 @@ Settlement SettleLine(const char *ids, const ConfigType *record) {
     std::memcpy(stripped, record->token, length + 1);
     for (const char *id = ids; *id != '\0'; ++id) StripIdFromWord(*id, stripped, nullptr);
     char others[TruthTableIds + 1];
-    bool fits = OtherIds(record->token, ids, others);
+    bool fits = OtherIds(record->token, idSet, others);
     TruthTable before = TabulateFlagExpression(record->token, fits ? others : "", &status);
     TruthTable after = TabulateFlagExpression(stripped, fits ? others : "", &strippedStatus);
     if (status != FlagExpressionOk && strippedStatus != FlagExpressionOk) return StripText;
@@ -114,23 +139,35 @@ Settlement SettleLine(const char *ids, const ConfigType *record) {
     return status == FlagExpressionOk && before == AlwaysFalse ? DropWhole : KeepAsItIs;
 }
 
+// Takes the ids out of the token copy and the word, and drops the line
+// when the expression becomes empty.
+void StripIdsFromWord(const char *ids, ConfigType *record, char *word) {
+    for (const char *id = ids; *id != '\0'; ++id) StripIdFromWord(*id, record->token, word);
+    if (record->token[0] == '\0') DropLine(record->line);
+}
+
 // Strips the ids from one file-section line, or drops or keeps it whole
 // where the textual rules would change what it means for a configuration
 // that stays.
-void StripIdsFromLine(const char *ids, ConfigType *record) {
-    if (!record->continued && std::strpbrk(record->token, ids) != nullptr && ExpressionWord(record) != nullptr) {
-        switch (SettleLine(ids, record)) {
-        case KeepAsItIs:
-            return;
-        case DropWhole:
-            record->token[0] = '\0';
-            DropLine(record->line);
-            return;
-        case StripText:
-            break;
-        }
+void StripIdsFromLine(const char *ids, const CharacterSet &idSet, ConfigType *record) {
+    // A later piece of a long line is the middle of that line, not an entry.
+    if (record->continued || !HoldsAny(record->token, idSet)) return;
+    char *word = ExpressionWord(record);
+    if (word == nullptr) {
+        for (const char *id = ids; *id != '\0'; ++id) StripIdFromLine(*id, record);  // each reports it
+        return;
     }
-    for (const char *id = ids; *id != '\0'; ++id) StripIdFromLine(*id, record);
+    switch (SettleLine(ids, idSet, record)) {
+    case KeepAsItIs:
+        return;
+    case DropWhole:
+        record->token[0] = '\0';
+        DropLine(record->line);
+        return;
+    case StripText:
+        StripIdsFromWord(ids, record, word);
+        return;
+    }
 }
 
 }  // namespace
@@ -162,14 +199,15 @@ void StripIdFromLine(char id, ConfigType *record) {
         std::printf("Error: IDs don't match!?! %s\n", SkipWhiteSpace(record->line->name));
         return;
     }
-    StripIdFromWord(id, record->token, word);
-    if (record->token[0] == '\0') DropLine(record->line);
+    const char ids[] = {id, '\0'};
+    StripIdsFromWord(ids, record, word);
 }
 
 void DeleteConfiguration(ConfigType *entry) {
     const char *ids = FindUniqueIds(entry);
+    CharacterSet idSet = SetOf(ids);
     for (FileType *section : ListRecords<FileType>(Document.SectionList))
-        for (ConfigType *record : ListRecords<ConfigType>(&section->entries)) StripIdsFromLine(ids, record);
+        for (ConfigType *record : ListRecords<ConfigType>(&section->entries)) StripIdsFromLine(ids, idSet, record);
     std::printf("Configuration \"%s\" deleted.\n", entry->name.get());
     entry->token[0] = '\0';
     entry->name[0] = '\0';

@@ -1,6 +1,8 @@
 // Fuzz target: CheckFlagExpression on any text. The status is -1, 0 or 1;
-// whenever it is not 1 (a stack of the checker ran full) it agrees with a
-// recursive-descent reading of the same grammar, with every ID false:
+// TabulateFlagExpression gives the status and the table that the check on
+// the stacks alone gives; whenever the status is not 1 (a stack of the
+// checker ran full) it agrees with a recursive-descent reading of the same
+// grammar, with every ID false:
 //
 //   expression := or-term, up to the end of the text
 //   or-term    := and-term { ['|'] and-term }
@@ -94,6 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Require(status == FlagExpressionBad || status == FlagExpressionOk || status == FlagExpressionTooLarge,
             "the status is -1, 0 or 1");
     Require(value == 0 || (value == 1 && status == FlagExpressionOk), "the value is 0 or, when well-formed, 1");
+    std::int16_t tableStatus = 7, stacksStatus = 7;
+    TruthTable table = TabulateFlagExpression(text.c_str(), "ABCD1234", &tableStatus);
+    Require(table == TabulateFlagExpressionOnStacks(text.c_str(), "ABCD1234", &stacksStatus) &&
+                tableStatus == stacksStatus && tableStatus == status,
+            "the table and its status are those of the stacks alone");
     if (status == FlagExpressionTooLarge) return 0;
     Reading reading{text.c_str()};
     bool expected = OrTerm(&reading);

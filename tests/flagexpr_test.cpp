@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -64,6 +66,77 @@ TEST(CheckFlagExpression, StatusAndValue) {
         EXPECT_EQ(CheckFlagExpression(c.expression.c_str(), &status), c.value);
         EXPECT_EQ(status, c.status);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Every text of up to six characters made of two IDs, the operators and a
+// character that is none of them.
+std::vector<std::string> ShortTexts() {
+    const std::string alphabet = "A1()|&-!";
+    std::vector<std::string> texts = {""};
+    for (std::size_t begin = 0, end = 1, length = 1; length <= 6; ++length) {
+        for (std::size_t i = begin; i < end; ++i)
+            for (char c : alphabet) texts.push_back(texts[i] + c);
+        begin = end;
+        end = texts.size();
+    }
+    return texts;
+}
+
+// Well-formed expressions of every size and depth around what the stacks
+// hold: the nesting and the number of operands and operators are drawn at
+// random.
+std::string RandomExpression(std::mt19937 *random, int depth) {
+    std::string text;
+    int terms = std::uniform_int_distribution<int>(1, 4)(*random);
+    for (int term = 0; term < terms; ++term) {
+        static const char *const joins[] = {"&", "|", ""};  // "" is an implicit OR
+        if (term > 0) text += joins[(*random)() % 3];
+        text.append((*random)() % 3 == 0 ? (*random)() % 3 : 0, '-');
+        if (depth > 0 && (*random)() % 3 == 0)
+            text += "(" + RandomExpression(random, depth - 1) + ")";
+        else
+            text += "AB1"[(*random)() % 3];
+    }
+    return text;
+}
+
+// The reading that settles most expressions gives the status and the value
+// of the check on the stacks, for every assignment to the IDs; the bool
+// check and FlagExpressionHolds give the same.
+void ExpectAgreement(const std::string &text) {
+    SCOPED_TRACE("expression '" + text + "'");
+    std::int16_t status = 99, expectedStatus = 99;
+    TruthTable expected = TabulateFlagExpressionOnStacks(text.c_str(), "A1", &expectedStatus);
+    EXPECT_EQ(TabulateFlagExpression(text.c_str(), "A1", &status), expected);
+    EXPECT_EQ(status, expectedStatus);
+    EXPECT_EQ(CheckFlagExpression(text.c_str(), &status), static_cast<std::int16_t>(expected.bits[0] & 1));
+    EXPECT_EQ(status, expectedStatus);
+    EXPECT_EQ(FlagExpressionHolds(text.c_str(), "A", nullptr), (expected.bits[0] >> 1 & 1) != 0);
+    EXPECT_EQ(FlagExpressionHolds(text.c_str(), nullptr, "1"), (expected.bits[0] >> 2 & 1) != 0);
+}
+
+TEST(FlagExpression, EveryShortTextAgreesWithTheStacks) {
+    for (const std::string &text : ShortTexts()) {
+        ExpectAgreement(text);
+        if (testing::Test::HasFailure()) return;
+    }
+}
+
+TEST(FlagExpression, ExpressionsAroundTheStackSizesAgreeWithTheStacks) {
+    std::mt19937 random(16);
+    for (int i = 0; i < 20000; ++i) {
+        ExpectAgreement(RandomExpression(&random, 5));
+        if (testing::Test::HasFailure()) return;
+    }
+    // Nine pushes after the opening '(' and ten operands are the most the
+    // reading settles; one more of either goes to the stacks.
+    for (const char *text : {"(((((((((A)))))))))", "((((((((((A))))))))))", "A&-B&-1&-A&-B", "A&-B&-1&-A&-B&1",
+                             "ABABABABAB", "ABABABABABA", "A&B&A&B&A&B&A&B&A&B", "A&B&A&B&A&B&A&B&A&B&A"})
+        ExpectAgreement(text);
 }
 
 }  // namespace
