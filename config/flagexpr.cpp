@@ -40,10 +40,14 @@ constexpr auto Kinds = [] {
 // of FlagExpressionHolds.
 const char *IdTexts[2];
 
-// The three operators on one truth value and on a truth table.
+// The three operators on one truth value, on a word of a truth table and
+// on a whole table.
 bool Not(bool value) { return !value; }
 bool And(bool left, bool right) { return left && right; }
 bool Or(bool left, bool right) { return left || right; }
+std::uint64_t Not(std::uint64_t bits) { return ~bits; }
+std::uint64_t And(std::uint64_t left, std::uint64_t right) { return left & right; }
+std::uint64_t Or(std::uint64_t left, std::uint64_t right) { return left | right; }
 
 template <typename Combine>
 TruthTable Combined(const TruthTable &left, const TruthTable &right, Combine combine) {
@@ -70,6 +74,12 @@ constexpr TruthTable IdTable(int k) {
 }
 constexpr TruthTable IdTables[TruthTableIds] = {IdTable(0), IdTable(1), IdTable(2), IdTable(3),
                                                 IdTable(4), IdTable(5), IdTable(6), IdTable(7)};
+
+// A table's first word covers every assignment to six IDs; for up to six,
+// the other words repeat it, so that word alone is worked out.
+constexpr int WordIds = 6;
+constexpr std::uint64_t IdWords[WordIds] = {IdTables[0].bits[0], IdTables[1].bits[0], IdTables[2].bits[0],
+                                            IdTables[3].bits[0], IdTables[4].bits[0], IdTables[5].bits[0]};
 
 template <typename Value>
 struct Checker {
@@ -260,13 +270,27 @@ bool FlagExpressionHolds(const char *expression, const char *ids, const char *mo
 
 namespace {
 
+// Evaluates the expression with the k-th ID of ids valued idValues[k] and
+// every other ID false.
+template <typename Value, std::size_t Count>
+std::int16_t EvaluateOver(const char *expression, const char *ids, const Value (&idValues)[Count], bool onStacks,
+                          Value *result) {
+    auto operand = [ids, &idValues](char id) {
+        const char *found = std::strchr(ids, id);
+        return found != nullptr && static_cast<std::size_t>(found - ids) < Count ? idValues[found - ids] : Value{};
+    };
+    return onStacks ? EvaluateOnStacks(expression, operand, result) : Evaluate(expression, operand, result);
+}
+
 TruthTable Tabulated(const char *expression, const char *ids, std::int16_t *status, bool onStacks) {
     TruthTable table = AlwaysFalse;
-    auto operand = [ids](char id) {
-        const char *found = std::strchr(ids, id);
-        return found != nullptr && found - ids < TruthTableIds ? IdTables[found - ids] : AlwaysFalse;
-    };
-    *status = onStacks ? EvaluateOnStacks(expression, operand, &table) : Evaluate(expression, operand, &table);
+    if (!onStacks && std::strlen(ids) <= WordIds) {
+        std::uint64_t word = 0;
+        *status = EvaluateOver(expression, ids, IdWords, false, &word);
+        table = {{word, word, word, word}};
+    } else {
+        *status = EvaluateOver(expression, ids, IdTables, onStacks, &table);
+    }
     return *status == FlagExpressionOk ? table : AlwaysFalse;
 }
 
