@@ -100,6 +100,15 @@ void CheckSectionToken(const char *path, const char *token) {
     if (status == FlagExpressionTooLarge) Warn(path, "Expression too large: %s\n", token);
 }
 
+// The token copy of an entry line: its first word, upper-cased as it is
+// copied. Null when memory runs out.
+char *TokenCopy(std::string_view word) {
+    char *token = SpaceCarve(word.size() + 1, 1);  // zero-filled, so NUL-terminated
+    if (token != nullptr)
+        for (std::size_t i = 0; i < word.size(); ++i) token[i] = ToUpperAscii(word[i]);
+    return token;
+}
+
 // Adds an entry line to the current section; 1 when memory runs out.
 int AddEntry(const char *path, List *current, std::string_view text) {
     std::size_t blank = WordLength(text);
@@ -113,13 +122,12 @@ int AddEntry(const char *path, List *current, std::string_view text) {
         entry->name = SpaceText(name.data(), name.size());
         if (entry->name == nullptr) entry = nullptr;
     }
-    if (entry != nullptr) entry->token = SpaceText(text.data(), blank);
+    if (entry != nullptr) entry->token = TokenCopy(text.substr(0, blank));
     if (entry == nullptr || entry->token == nullptr) {
         OutOfMemory(path, "ConfigType");
         return 1;
     }
     ListAddTail(current, entry);
-    strupr(entry->token);
     entry->line = Document.currentLine;
     entry->lineNumber = Document.lineNumber;
     entry->continued = LineContinues;

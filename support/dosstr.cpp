@@ -14,11 +14,6 @@ int strnicmp(const char *left, const char *right, std::size_t count) {
 
 int stricmp(const char *left, const char *right) { return strnicmp(left, right, static_cast<std::size_t>(-1)); }
 
-char *strupr(char *text) {
-    for (char *c = text; *c != '\0'; ++c) *c = ToUpperAscii(*c);
-    return text;
-}
-
 std::string_view SignificantText(std::string_view text) {
     while (!text.empty() && IsWhiteSpace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
     while (!text.empty() && IsWhiteSpace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);

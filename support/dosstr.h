@@ -31,9 +31,6 @@ inline char *SkipWord(char *text) { return const_cast<char *>(SkipWord(static_ca
 int stricmp(const char *left, const char *right);
 int strnicmp(const char *left, const char *right, std::size_t count);
 
-// Converts 'a'..'z' to upper case in place and returns the text.
-char *strupr(char *text);
-
 // The text less the white space at both of its ends.
 std::string_view SignificantText(std::string_view text);
 

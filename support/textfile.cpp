@@ -271,15 +271,15 @@ bool TextCreate(TextFile *file, const char *path) {
 }
 
 void TextPuts(const char *text, TextFile *file) {
-    std::size_t length = std::strlen(text);
-    while (length > 0) {
-        const auto *lineFeed = static_cast<const char *>(std::memchr(text, '\n', length));
-        std::size_t part = lineFeed != nullptr ? static_cast<std::size_t>(lineFeed - text) : length;
+    // One search finds the line feed or the end of the text; a line's text
+    // ends right after its line feed.
+    while (*text != '\0') {
+        const char *lineFeed = std::strchr(text, '\n');
+        std::size_t part = lineFeed != nullptr ? static_cast<std::size_t>(lineFeed - text) : std::strlen(text);
         PutBytes(text, part, file);
         if (lineFeed == nullptr) return;
         PutBytes("\r\n", 2, file);
-        text += part + 1;
-        length -= part + 1;
+        text = lineFeed + 1;
     }
 }
 

@@ -18,8 +18,6 @@ TEST(DosStrings, CaseFoldingCoversAsciiLettersOnly) {
     EXPECT_EQ(strnicmp("[file=x]", "[FILE=", 6), 0);
     EXPECT_EQ(strnicmp("[fil", "[FILE=", 6), -1);
     EXPECT_EQ(strnicmp("abc", "xyz", 0), 0);
-    std::string text = "a&(b|z)-\xe4";
-    EXPECT_STREQ(strupr(text.data()), "A&(B|Z)-\xe4");
     std::setlocale(LC_ALL, "C");
 }
 

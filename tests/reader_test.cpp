@@ -124,7 +124,7 @@ TEST_F(ReaderTest, WarningsAreNumberedAndCounted) {
         "[menu]\n"
         "A\n"
         "A,B Comma\n"
-        "A\xc8 High\n"
+        "a\xe4 High\n"
         "ok Fine\n"
         "[file=X]\n"
         "\n"
@@ -145,7 +145,7 @@ TEST_F(ReaderTest, WarningsAreNumberedAndCounted) {
     EXPECT_EQ(Document.warningCount, 7);
     // Lines with a bad token keep their records; the others get none.
     EXPECT_EQ(Records(Document.MenuList),
-              (std::vector<Record>{{"A,B", "Comma", 5}, {"A\xc8", "High", 6}, {"OK", "Fine", 7}}));
+              (std::vector<Record>{{"A,B", "Comma", 5}, {"A\xe4", "High", 6}, {"OK", "Fine", 7}}));
     EXPECT_EQ(Records(&Sections()[0]->entries),
               (std::vector<Record>{{"A|", "bad", 10}, {"A&(B", "bad", 11}, {"((((((((((A))))))))))", "deep", 12}, {"A|B", "fine", 13}}));
 }
