@@ -249,7 +249,7 @@ std::int16_t Evaluate(const char *expression, Operand operand, Value *result) {
     return EvaluateOnStacks(expression, operand, result);
 }
 
-bool InText(const char *text, char id) { return text != nullptr && std::strchr(text, id) != nullptr; }
+bool InText(const char *text, char id) { return text != nullptr && IndexOf(text, id) >= 0; }
 
 }  // namespace
 
@@ -276,8 +276,8 @@ template <typename Value, std::size_t Count>
 std::int16_t EvaluateOver(const char *expression, const char *ids, const Value (&idValues)[Count], bool onStacks,
                           Value *result) {
     auto operand = [ids, &idValues](char id) {
-        const char *found = std::strchr(ids, id);
-        return found != nullptr && static_cast<std::size_t>(found - ids) < Count ? idValues[found - ids] : Value{};
+        int place = IndexOf(ids, id);
+        return place >= 0 && static_cast<std::size_t>(place) < Count ? idValues[place] : Value{};
     };
     return onStacks ? EvaluateOnStacks(expression, operand, result) : Evaluate(expression, operand, result);
 }

@@ -90,7 +90,7 @@ bool OtherIds(const char *expression, const CharacterSet &stripped, char (&other
     others[0] = '\0';
     for (const char *c = expression; *c != '\0'; ++c) {
         if (!IsLetterOrDigit(static_cast<unsigned char>(*c)) || stripped.holds[static_cast<unsigned char>(*c)] ||
-            std::strchr(others, *c) != nullptr)
+            IndexOf(others, *c) >= 0)
             continue;
         if (count == TruthTableIds) return false;
         others[count++] = *c;

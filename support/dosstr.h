@@ -27,6 +27,14 @@ inline const char *SkipWord(const char *text) {
 inline char *SkipWhiteSpace(char *text) { return const_cast<char *>(SkipWhiteSpace(static_cast<const char *>(text))); }
 inline char *SkipWord(char *text) { return const_cast<char *>(SkipWord(static_cast<const char *>(text))); }
 
+// The place of c in the text, or -1 when it is not there; a search in line
+// for the short texts of IDs, looked up for every operand of an expression.
+inline int IndexOf(const char *text, char c) {
+    for (int i = 0; text[i] != '\0'; ++i)
+        if (text[i] == c) return i;
+    return -1;
+}
+
 // Compare as strcmp and strncmp do, with 'a'..'z' folded to upper case.
 int stricmp(const char *left, const char *right);
 int strnicmp(const char *left, const char *right, std::size_t count);
