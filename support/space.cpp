@@ -17,6 +17,7 @@ constexpr std::size_t StepFirst = std::size_t{1} << 16;
 constexpr std::size_t StepLast = std::size_t{1} << 25;
 constexpr std::size_t LargestSpace = std::size_t{1} << 32;
 constexpr std::size_t SmallestSpace = std::size_t{1} << 26;
+constexpr std::uintptr_t HugePage = std::uintptr_t{1} << 21;
 
 std::size_t Step = StepFirst;
 
@@ -26,9 +27,6 @@ bool Reserve() {
     for (std::size_t size = LargestSpace; size >= SmallestSpace; size /= 2) {
         void *space = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (space == MAP_FAILED) continue;
-        // The records are touched page by page as they fill: huge pages
-        // take a fault per 2 MB instead of per 4 KB.
-        madvise(space, size, MADV_HUGEPAGE);
         SpaceBase = static_cast<char *>(space);
         SpaceSize = size;
         return true;
@@ -57,6 +55,18 @@ char *SpaceCarveGrowing(std::size_t size, std::size_t align) {
     if (start + size < start || (start + size > SpaceUsable && !MakeUsable(start + size))) return nullptr;
     SpaceNext = start + size;
     return SpaceBase + start;
+}
+
+char *SpaceCarveBlock(std::size_t size) {
+    char *block = SpaceCarve(size, 1);
+    if (block == nullptr) return nullptr;
+    // Huge pages take a fault per 2 MB of a block that is filled at once.
+    // The records stay in normal pages: they fill a few bytes at a time, and
+    // each page is zeroed just before they use it, not megabytes earlier.
+    auto first = (reinterpret_cast<std::uintptr_t>(block) + HugePage - 1) & ~(HugePage - 1);
+    auto last = (reinterpret_cast<std::uintptr_t>(block) + size) & ~(HugePage - 1);
+    if (first < last) madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+    return block;
 }
 
 char *SpaceText(const char *text, std::size_t length) {

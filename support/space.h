@@ -33,6 +33,10 @@ inline char *SpaceCarve(std::size_t size, std::size_t align) {
     return SpaceBase + start;
 }
 
+// SpaceCarve for a large block that is filled at once, such as a whole
+// file's text: in huge pages where the system has them.
+char *SpaceCarveBlock(std::size_t size);
+
 // A copy of the first length characters of text, NUL-terminated. Null when
 // memory runs out.
 char *SpaceText(const char *text, std::size_t length);

@@ -206,7 +206,7 @@ char *TextLoad(TextFile *file) {
     // read on; the block has room behind the text for a NUL.
     for (std::size_t size = expected + 1;; size *= 2) {
         // A file that grew leaves its first block behind, in the space.
-        char *larger = SpaceCarve(size + 1, 1);
+        char *larger = SpaceCarveBlock(size + 1);
         if (larger == nullptr) {
             errno = ENOMEM;
             Fail(file);
