@@ -16,9 +16,6 @@ namespace {
 
 constexpr int MaxLinkHops = 40;
 
-// How much is written before the disk is asked to start on it.
-constexpr std::size_t WritebackStep = 4u << 20;
-
 // Marks the file as failed, for the reason errno gives; false.
 bool Fail(TextFile *file) {
     if (!file->failed) file->error = errno;
@@ -55,15 +52,6 @@ void FlushBuffer(TextFile *file) {
             done += static_cast<std::size_t>(count);
         else if (errno != EINTR)
             Fail(file);
-    }
-    // The disk starts on each few megabytes written while the rest is
-    // formatted, so that the commit's fsync has less left to wait for. Only
-    // a hint: whether it is taken changes nothing.
-    file->written += done;
-    if (file->written - file->syncStarted >= WritebackStep) {
-        sync_file_range(file->fd, static_cast<off_t>(file->syncStarted),
-                        static_cast<off_t>(file->written - file->syncStarted), SYNC_FILE_RANGE_WRITE);
-        file->syncStarted = file->written;
     }
     file->end = 0;
 }

@@ -37,8 +37,6 @@ struct TextFile {
     char *loadedEnd = nullptr;   // reading at once: the end of the text
     const char *firstNul = nullptr;  // reading at once: the first NUL of the text, or null
     std::size_t start = 0, end = 0;
-    std::size_t written = 0;      // writing: the bytes written to the file so far
-    std::size_t syncStarted = 0;  // writing: the bytes whose writing to disk was started
     unsigned char buffer[65536];
 
     TextFile() = default;
