@@ -19,11 +19,12 @@ enum FlagStatus : std::int16_t {
 // Checks an expression as an operator-precedence evaluator over two stacks
 // of ten entries does: a push onto a full stack makes it too large, and the
 // first fault tells the status. Stores the status and returns the truth
-// value of a well-formed expression (0 or 1), 0 otherwise. An expression
-// that is well-formed and too short to fill the stacks, as nearly all are,
-// is settled in one reading of the grammar; the others go on the stacks. An operand is true when its
-// character is in one of the two ID texts that FlagExpressionHolds sets for
-// its call; otherwise both are empty and every operand is false.
+// value of a well-formed expression (0 or 1), 0 otherwise. An operand is
+// true when its character is in one of the two ID texts that
+// FlagExpressionHolds sets for its call; otherwise both are empty and every
+// operand is false. An expression that is well-formed and too short to fill
+// the stacks, as nearly all are, is settled in one reading of the grammar;
+// the others go on the stacks.
 std::int16_t CheckFlagExpression(const char *expression, std::int16_t *status);
 
 // True when the expression is well-formed and holds with the IDs of the two
@@ -44,9 +45,9 @@ struct TruthTable {
 constexpr TruthTable AlwaysFalse = {};
 
 // Evaluates an expression for every assignment to the IDs of the text ids
-// (at most TruthTableIds of them), every other ID false, in one pass with
-// the checker's stacks. Stores the status as CheckFlagExpression does; the
-// table of an expression that is not well-formed is AlwaysFalse.
+// (at most TruthTableIds of them), every other ID false, in one pass, as
+// CheckFlagExpression checks it. Stores the status as CheckFlagExpression
+// does; the table of an expression that is not well-formed is AlwaysFalse.
 TruthTable TabulateFlagExpression(const char *expression, const char *ids, std::int16_t *status);
 
 // TabulateFlagExpression worked out on the stacks alone, whatever the

@@ -141,7 +141,7 @@ Settlement SettleLine(const char *ids, const CharacterSet &idSet, const ConfigTy
 
 // Takes the ids out of the token copy and the word, and drops the line
 // when the expression becomes empty.
-void StripIdsFromWord(const char *ids, ConfigType *record, char *word) {
+void StripIdsFromEntry(const char *ids, ConfigType *record, char *word) {
     for (const char *id = ids; *id != '\0'; ++id) StripIdFromWord(*id, record->token, word);
     if (record->token[0] == '\0') DropLine(record->line);
 }
@@ -165,7 +165,7 @@ void StripIdsFromLine(const char *ids, const CharacterSet &idSet, ConfigType *re
         DropLine(record->line);
         return;
     case StripText:
-        StripIdsFromWord(ids, record, word);
+        StripIdsFromEntry(ids, record, word);
         return;
     }
 }
@@ -200,7 +200,7 @@ void StripIdFromLine(char id, ConfigType *record) {
         return;
     }
     const char ids[] = {id, '\0'};
-    StripIdsFromWord(ids, record, word);
+    StripIdsFromEntry(ids, record, word);
 }
 
 void DeleteConfiguration(ConfigType *entry) {
