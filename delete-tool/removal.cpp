@@ -70,7 +70,7 @@ struct CharacterSet {
     bool holds[256];
 };
 
-CharacterSet SetOf(const char *text) {
+constexpr CharacterSet SetOf(const char *text) {
     CharacterSet set{};
     for (const char *c = text; *c != '\0'; ++c) set.holds[static_cast<unsigned char>(*c)] = true;
     return set;
@@ -113,11 +113,7 @@ enum Settlement {
 // stand, and one whose result would take part in some is kept as it is. An
 // expression that names more other IDs than a truth table covers is kept.
 Settlement SettleLine(const char *ids, const CharacterSet &idSet, const ConfigType *record) {
-    static constexpr CharacterSet AndOrNot = [] {
-        CharacterSet set{};
-        set.holds['&'] = set.holds['-'] = true;
-        return set;
-    }();
+    static constexpr CharacterSet AndOrNot = SetOf("&-");
     std::int16_t status, strippedStatus;
     // Under ORs and parentheses alone the textual result always agrees.
     if (!HoldsAny(record->token, AndOrNot)) {
