@@ -49,6 +49,12 @@ std::uint64_t Not(std::uint64_t bits) { return ~bits; }
 std::uint64_t And(std::uint64_t left, std::uint64_t right) { return left & right; }
 std::uint64_t Or(std::uint64_t left, std::uint64_t right) { return left | right; }
 
+// What an operand is worth when only the status is asked for: nothing.
+struct NoValue {};
+NoValue Not(NoValue) { return {}; }
+NoValue And(NoValue, NoValue) { return {}; }
+NoValue Or(NoValue, NoValue) { return {}; }
+
 template <typename Combine>
 TruthTable Combined(const TruthTable &left, const TruthTable &right, Combine combine) {
     TruthTable table;
@@ -257,6 +263,11 @@ std::int16_t CheckFlagExpression(const char *expression, std::int16_t *status) {
     bool value = false;
     *status = Evaluate(expression, [](char id) { return InText(IdTexts[0], id) || InText(IdTexts[1], id); }, &value);
     return *status == FlagExpressionOk && value ? 1 : 0;
+}
+
+std::int16_t FlagExpressionStatus(const char *expression) {
+    NoValue value;
+    return Evaluate(expression, [](char) { return NoValue{}; }, &value);
 }
 
 bool FlagExpressionHolds(const char *expression, const char *ids, const char *moreIds) {

@@ -27,6 +27,10 @@ enum FlagStatus : std::int16_t {
 // the others go on the stacks.
 std::int16_t CheckFlagExpression(const char *expression, std::int16_t *status);
 
+// The status CheckFlagExpression gives the expression, without working
+// out its value: the reader's check of every line.
+std::int16_t FlagExpressionStatus(const char *expression);
+
 // True when the expression is well-formed and holds with the IDs of the two
 // texts true (either may be null) and every other ID false.
 bool FlagExpressionHolds(const char *expression, const char *ids, const char *moreIds);

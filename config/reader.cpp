@@ -94,8 +94,7 @@ void CheckMenuToken(const char *path, const char *token) {
 }
 
 void CheckSectionToken(const char *path, const char *token) {
-    std::int16_t status;
-    CheckFlagExpression(token, &status);
+    std::int16_t status = FlagExpressionStatus(token);
     if (status == FlagExpressionBad) Warn(path, "Bad expression: %s\n", token);
     if (status == FlagExpressionTooLarge) Warn(path, "Expression too large: %s\n", token);
 }

@@ -116,10 +116,7 @@ Settlement SettleLine(const char *ids, const CharacterSet &idSet, const ConfigTy
     static constexpr CharacterSet AndOrNot = SetOf("&-");
     std::int16_t status, strippedStatus;
     // Under ORs and parentheses alone the textual result always agrees.
-    if (!HoldsAny(record->token, AndOrNot)) {
-        CheckFlagExpression(record->token, &status);
-        if (status == FlagExpressionOk) return StripText;
-    }
+    if (!HoldsAny(record->token, AndOrNot) && FlagExpressionStatus(record->token) == FlagExpressionOk) return StripText;
     char stripped[LineBufferSize];
     std::size_t length = std::strlen(record->token);
     if (length >= sizeof stripped) return KeepAsItIs;  // a token comes from one piece: never so

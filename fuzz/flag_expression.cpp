@@ -99,8 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::int16_t tableStatus = 7, stacksStatus = 7;
     TruthTable table = TabulateFlagExpression(text.c_str(), "ABCD1234", &tableStatus);
     Require(table == TabulateFlagExpressionOnStacks(text.c_str(), "ABCD1234", &stacksStatus) &&
-                tableStatus == stacksStatus && tableStatus == status,
-            "the table and its status are those of the stacks alone");
+                tableStatus == stacksStatus && tableStatus == status && FlagExpressionStatus(text.c_str()) == status,
+            "the table and its status are those of the stacks alone, and so is the status alone");
     if (status == FlagExpressionTooLarge) return 0;
     Reading reading{text.c_str()};
     bool expected = OrTerm(&reading);

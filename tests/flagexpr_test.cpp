@@ -106,8 +106,8 @@ std::string RandomExpression(std::mt19937 *random, int depth) {
 
 // The reading that settles most expressions gives the status and the value
 // of the check on the stacks, for every assignment to the IDs, in a table
-// of few IDs and in one of many; the bool check and FlagExpressionHolds
-// give the same.
+// of few IDs and in one of many; the bool check, the status alone and
+// FlagExpressionHolds give the same.
 void ExpectAgreement(const std::string &text) {
     SCOPED_TRACE("expression '" + text + "'");
     std::int16_t status = 99, expectedStatus = 99;
@@ -117,6 +117,7 @@ void ExpectAgreement(const std::string &text) {
         EXPECT_EQ(status, expectedStatus) << ids;
     }
     TruthTable expected = TabulateFlagExpressionOnStacks(text.c_str(), "A1", &expectedStatus);
+    EXPECT_EQ(FlagExpressionStatus(text.c_str()), expectedStatus);
     EXPECT_EQ(CheckFlagExpression(text.c_str(), &status), static_cast<std::int16_t>(expected.bits[0] & 1));
     EXPECT_EQ(status, expectedStatus);
     EXPECT_EQ(FlagExpressionHolds(text.c_str(), "A", nullptr), (expected.bits[0] >> 1 & 1) != 0);
