@@ -87,6 +87,13 @@ TEST_F(ReaderTest, BuildsRecordsOnTopOfTheLines) {
     EXPECT_EQ(Records(&sections[0]->entries), (std::vector<Record>{{"A|B", "FILES=30", 7}, {"-A", "BUFFERS=20", 8}}));
 }
 
+// The token copy folds 'a'..'z' and leaves every other byte as it is.
+TEST_F(ReaderTest, TokensAreUpperCasedInAsciiOnly) {
+    auto printed = Read("[file=X]\na&(b|z)-y1\tx\n\xe4|a\ty\n");
+    EXPECT_EQ(printed.result, 0);
+    EXPECT_EQ(Records(&Sections()[0]->entries), (std::vector<Record>{{"A&(B|Z)-Y1", "x", 2}, {"\xe4|A", "y", 3}}));
+}
+
 TEST_F(ReaderTest, HeadersAndSections) {
     auto printed = Read(
         "[file=config.sys]\n"
@@ -124,7 +131,7 @@ TEST_F(ReaderTest, WarningsAreNumberedAndCounted) {
         "[menu]\n"
         "A\n"
         "A,B Comma\n"
-        "a\xe4 High\n"
+        "A\xc8 High\n"
         "ok Fine\n"
         "[file=X]\n"
         "\n"
@@ -145,7 +152,7 @@ TEST_F(ReaderTest, WarningsAreNumberedAndCounted) {
     EXPECT_EQ(Document.warningCount, 7);
     // Lines with a bad token keep their records; the others get none.
     EXPECT_EQ(Records(Document.MenuList),
-              (std::vector<Record>{{"A,B", "Comma", 5}, {"A\xe4", "High", 6}, {"OK", "Fine", 7}}));
+              (std::vector<Record>{{"A,B", "Comma", 5}, {"A\xc8", "High", 6}, {"OK", "Fine", 7}}));
     EXPECT_EQ(Records(&Sections()[0]->entries),
               (std::vector<Record>{{"A|", "bad", 10}, {"A&(B", "bad", 11}, {"((((((((((A))))))))))", "deep", 12}, {"A|B", "fine", 13}}));
 }
