@@ -19,7 +19,6 @@ SelectedLine *SelectLine(const ConfigType *entry) {
     auto *line = NodeCreateAs<SelectedLine>(nullptr);
     char *text = line != nullptr ? SpaceCarve(size, 1) : nullptr;
     if (text == nullptr) return nullptr;
-
     char *end = text;
     ForEachLinePart(entry->line, [&end](std::string_view part) { end = std::copy(part.begin(), part.end(), end); });
     *end = '\0';

@@ -59,9 +59,7 @@ void StripIdFromWord(char id, char *token, char *word) {
 // ignored; null when the line does not begin with it.
 char *ExpressionWord(const ConfigType *record) {
     char *word = SkipWhiteSpace(record->line->name);
-    for (std::size_t i = 0; record->token[i] != '\0'; ++i)
-        if (ToUpperAscii(word[i]) != ToUpperAscii(record->token[i])) return nullptr;
-    return word;
+    return strnicmp(record->token, word, std::strlen(record->token)) == 0 ? word : nullptr;
 }
 
 // The characters of a text, for a lookup per character: every line's

@@ -16,7 +16,6 @@ void Link(Node *previous, Node *node, Node *next) {
     previous->succ = linked;
 }
 
-
 }  // namespace
 
 const char *ListCheck(const List *list) {

@@ -84,5 +84,4 @@ struct Ref {
     T *get() const { return offset != 0 ? reinterpret_cast<T *>(SpaceBase + offset) : nullptr; }
     operator T *() const { return get(); }
     T *operator->() const { return get(); }
-
 };
