@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "cmdline/toolvoice.h"
+
 std::int16_t Verbose;
 const char *CurrentLineFile;
 
 void OutOfMemory(const char *what) {
-    std::printf("Out of memory: %s\n", what);
+    std::printf(EnmixNoMemoryLine, what);
     std::exit(1);
 }

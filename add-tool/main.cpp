@@ -8,6 +8,7 @@
 #include "add-tool/menu.h"
 #include "add-tool/merge.h"
 #include "cmdline/startrun.h"
+#include "cmdline/toolvoice.h"
 #include "config/document.h"
 #include "config/toolflow.h"
 #include "support/dosstr.h"
@@ -23,18 +24,17 @@ enum EnmixSlot { SlotName, SlotConfigFile, SlotQuiet, SlotHelp, SlotFileList };
 // white space at its ends, as the reader reads it back; null after the
 // refusal.
 char *CheckConfigName(char *name) {
-    const char *refusal = nullptr;
     if (std::strpbrk(name, "\r\n") != nullptr) {
-        refusal = "Error: configuration name holds a line break.\n";
+        std::printf(NameLineBreakLine);
     } else {
         name = TrimLine(name);
+        if (name[0] != '\0' && std::strlen(name) <= LongestConfigName) return name;
         if (name[0] == '\0')
-            refusal = "Error: empty configuration name.\n";
-        else if (std::strlen(name) > LongestConfigName)
-            refusal = "Error: configuration name longer than 251 characters.\n";
+            std::printf(EmptyNameLine);
+        else
+            std::printf(LongNameLine, LongestConfigName);
     }
-    if (refusal == nullptr) return name;
-    std::printf("%s%s", refusal, NotChangedMessage);
+    std::printf(NotChangedMessage);
     return nullptr;
 }
 
@@ -45,7 +45,7 @@ bool IsNewFile(const char *path) { return FileOpenError(path) == ENOENT; }
 // Reads the file, or starts an empty document for a file not there yet.
 bool LoadDocument(const char *path) {
     if (IsNewFile(path)) return NewDocument();
-    if (Verbose) std::printf("Reading configuration file '%s'.\n", path);
+    if (Verbose) std::printf(ReadingLine, path);
     return LoadConfigFile(path);
 }
 
@@ -54,7 +54,7 @@ bool MergeFileList(char **list, char id) {
     for (char **argument = list; argument != nullptr && *argument != nullptr; ++argument) {
         char *equals = std::strchr(*argument, '=');
         if (equals == nullptr) {
-            std::printf("Missing '=' in file-list expression: %s.\n", *argument);
+            std::printf(MissingEqualsLine, *argument);
             return false;
         }
         *equals = '\0';
@@ -82,17 +82,18 @@ int main(int argc, char **argv) {
     if (!LoadDocument(path) || !ContinueAfterWarnings()) return 1;
 
     if (ListFindName(ListHeadNode(Document.MenuList), name, 1) != nullptr) {
-        std::printf("Error: configuration name '%s' already exists.\n%s", name, NotChangedMessage);
+        std::printf(NameExistsLine, name);
+        std::printf(NotChangedMessage);
         return 1;
     }
     char id = ChooseId(name);
     if (id == 0) {
-        std::printf("Unable to generate unique ID.\n");
+        std::printf(NoUniqueIdLine);
         return 1;
     }
     AddMenuLine(Document.MenuList, name, id);
     if (!MergeFileList(args[SlotFileList].list, id)) return 1;
 
-    if (Verbose) std::printf("Updating configuration file '%s'.\n", path);
+    if (Verbose) std::printf(UpdatingLine, path);
     return WriteConfigFile(path);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "add-tool/enmix.h"
+#include "cmdline/toolvoice.h"
 #include "config/document.h"
 #include "support/dosstr.h"
 
@@ -33,13 +34,13 @@ void AddMenuLine(List *menu, const char *name, char id) {
         anchor = LineEnd(ListLast<ConfigType>(menu)->line);
         if (anchor == nullptr) OutOfMemory("menu");
     } else {
-        if (Verbose) std::printf("Creating new [menu] section.\n");
+        if (Verbose) std::printf(NewMenuLine);
         anchor = NodeCreate(sizeof(Node), "[menu]\n");
         if (anchor == nullptr) OutOfMemory("menu");
         ListAddHead(Document.LineList, anchor);
     }
-    if (Verbose) std::printf("Adding '%s' to [menu] section.\n", name);
-    char text[LongestConfigName + 5];
+    if (Verbose) std::printf(AddingLine, name);
+    char text[LineBufferSize];
     std::snprintf(text, sizeof text, "\t%c\t%s\n", id, name);
     Node *line = NodeCreate(sizeof(Node), text);
 

@@ -1,11 +1,8 @@
 // The new configuration's ID and its line in the menu section.
 #pragma once
 
+#include "support/limits.h"
 #include "support/lists.h"
-
-// The longest configuration name: a menu line is built in 256 characters,
-// TAB, ID, TAB, the name, LF and the NUL.
-constexpr int LongestConfigName = 251;
 
 // The ID for a new configuration: the upper-cased first letter of its name
 // if no menu record uses it, else the first free letter from 'A' on; 0 when

@@ -4,20 +4,13 @@
 #include <cstring>
 
 #include "add-tool/enmix.h"
+#include "cmdline/toolvoice.h"
 #include "support/console.h"
 #include "support/dosstr.h"
 #include "support/errortext.h"
 #include "support/textfile.h"
 
 namespace {
-
-// A tagged line is built in 256 characters: three of the tag, the line with
-// its line feed, the NUL.
-constexpr std::size_t TaggedLineSize = 256;
-constexpr std::size_t LongestLineFileLine = TaggedLineSize - 4;
-
-// A new section's header "[file=" name "]" LF is built in 256 characters.
-constexpr std::size_t LongestNewSectionName = 247;
 
 // Reports a line file that cannot be used; null for the caller to return.
 // The lines read so far stay in the space, unlinked.
@@ -37,7 +30,7 @@ bool FitsNewSection(const char *name) {
 
 // Makes a section at the end of the file, its header the last line.
 FileType *MakeFileSection(const char *name, const char *path) {
-    if (Verbose) std::printf("Creating new file section [%s].\n", name);
+    if (Verbose) std::printf(NewSectionLine, name);
     FileType *section = NewSection(name);
     if (section == nullptr) OutOfMemory(path);
     ListAddTail(Document.SectionList, section);
@@ -57,7 +50,7 @@ int AddFileSection(const char *sectionName, const char *path, char id) {
     FileType *section = FindFileSection(Document.SectionList, sectionName);
     if (section == nullptr) {
         if (!FitsNewSection(sectionName)) {
-            LineFileFailure("Bad file section name '%s'.\n", sectionName);
+            LineFileFailure(BadSectionNameText, sectionName);
             return 0;
         }
         section = MakeFileSection(sectionName, path);
@@ -100,7 +93,7 @@ FileType *FindFileSection(List *sections, const char *name) {
     for (FileType *section : ListRecords<FileType>(sections)) {
         if (!SameBaseName(section->name, name)) continue;
 
-        std::printf("You specified '%s'. Did you mean '%s'? ", name, section->name.get());
+        std::printf(DidYouMeanLine, name, section->name.get());
         if (AnswerIsYes()) return section;
     }
     return nullptr;
@@ -113,7 +106,7 @@ int TagLine(Node *line, char id) {
 }
 
 void MergeLines(FileType *section, List *lines, char id) {
-    if (Verbose) std::printf("Merging lines from '%s' into [%s] section.\n", CurrentLineFile, section->name.get());
+    if (Verbose) std::printf(MergingLine, CurrentLineFile, section->name.get());
     // A last line keeps its missing line end unless a line comes after it.
     if (ListIsEmpty(lines)) return;
     Node *anchor = ListIsEmpty(&section->entries) ? section->headerLine : ListLast<ConfigType>(&section->entries)->line;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "boot-tool/messages.h"
 #include "config/toolflow.h"
 #include "support/dosstr.h"
 #include "support/filelock.h"
@@ -15,18 +16,19 @@ const char *ConfigPath;
 namespace {
 
 void PrintWarning(const char *path, std::int32_t line, const char *text) {
-    std::fprintf(stderr, "Bootmix: %s:%d: %s", path, line, text);
+    std::fputs("Bootmix: ", stderr);
+    std::fprintf(stderr, ReaderWarning, path, line, text);
 }
 
 // The reader's failures in this program's words; the tools' message is
 // not used.
 void PrintFailure(ReadFailure failure, const char *path, std::int32_t line, int error, const char *) {
     switch (failure) {
-    case ReadCantOpen: Complain("can't open '%s': %s", path, std::strerror(error)); break;
-    case ReadNulCharacter: Complain("%s:%d: NUL character", path, line); break;
-    case ReadFailed: Complain("can't read '%s': %s", path, std::strerror(error)); break;
+    case ReadCantOpen: Complain(CantOpenFile, path, std::strerror(error)); break;
+    case ReadNulCharacter: Complain(NulCharacterAt, path, line); break;
+    case ReadFailed: Complain(CantReadFile, path, std::strerror(error)); break;
 
-    case ReadNoMemory: Complain("out of memory"); break;
+    case ReadNoMemory: Complain(NoMemory); break;
     }
 }
 
@@ -54,14 +56,14 @@ void Complain(const char *format, ...) {
 
 bool LoadConfigForReading(const char *option, WarningRoutine warning) {
     if (FindConfigFile(option, &ConfigPath) == ConfigNoMemory) {
-        Complain("out of memory");
+        Complain(NoMemory);
         return false;
     }
     ReaderReport = {warning != nullptr ? warning : PrintWarning, PrintFailure};
 
     // A file that is not there is left to the reader to report.
     if (LockFile(ConfigPath, LOCK_SH, nullptr) == LockNotRegular) {
-        Complain("'%s' is not a regular file", ConfigPath);
+        Complain(NotRegularFile, ConfigPath);
         return false;
     }
     return ReadConfigFile(ConfigPath) == 0;
@@ -73,6 +75,6 @@ const ConfigType *FindConfiguration(char *name) {
     if (Node *exact = ListFindName(ListHeadNode(Document.MenuList), name, 1)) return static_cast<ConfigType *>(exact);
     if (name[0] != '\0' && name[1] == '\0')
         if (const ConfigType *only = OnlyConfigurationWithId(name[0])) return only;
-    Complain("no configuration named '%s'", name);
+    Complain(NoConfigurationNamed, name);
     return nullptr;
 }

@@ -104,7 +104,7 @@ void IdsNamedPlainly(const char *expression, char *ids) {
 // The findings of one entry line of a file section; marks the
 // configurations that take part in it.
 void CheckSectionLine(const ConfigType *entry, const char *moreIds, bool *used) {
-    std::int16_t status = FlagExpressionStatus(entry->token);
+    FlagStatus status = FlagExpressionStatus(entry->token);
     // A later piece of a long line is no entry; a bad expression has its warning.
     if (entry->continued || status != FlagExpressionOk) return;
     char ids[LineBufferSize];

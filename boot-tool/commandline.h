@@ -26,7 +26,9 @@ struct BootmixVerb {
 struct BootmixRequest {
     const BootmixVerb *verb;
     const char *configFile;  // -C, or null
-    const char *moreIds;     // the IDs of every -I, upper-cased, or null
+    // The IDs of every -I, upper-cased, each once: at most the 26 letters
+    // and the 10 digits. Empty without -I.
+    char moreIds[26 + 10 + 1];
     bool verbose;            // -v
     char *defaultChoice;     // -D: the configuration, or null
     int countdown;           // -D: the seconds after its last comma, or -1

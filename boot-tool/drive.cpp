@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "boot-tool/bootmix.h"
+#include "boot-tool/messages.h"
 #include "config/selection.h"
 #include "support/dosstr.h"
 #include "support/pathsearch.h"
@@ -40,13 +41,13 @@ EntryState CheckEntry(const char *full, bool last) {
     struct stat status;
     if (lstat(full, &status) != 0) {
         if (errno == ENOENT) return EntryMissing;
-        Complain("can't use '%s': %s", full, std::strerror(errno));
+        Complain(CantUseEntry, full, std::strerror(errno));
         return EntryRefused;
     }
-    const char *refusal = S_ISLNK(status.st_mode)                ? "'%s' is a symbolic link"
-                          : !last && !S_ISDIR(status.st_mode)    ? "'%s' is not a directory"
-                          : last && !S_ISREG(status.st_mode)     ? "'%s' is not a regular file"
-                                                                 : nullptr;
+    const char *refusal = S_ISLNK(status.st_mode)             ? IsSymbolicLink
+                          : !last && !S_ISDIR(status.st_mode) ? IsNotDirectory
+                          : last && !S_ISREG(status.st_mode)  ? NotRegularFile
+                                                              : nullptr;
     if (refusal == nullptr) return EntryUsable;
     Complain(refusal, full);
     return EntryRefused;
@@ -85,7 +86,7 @@ bool ResolvePath(char *path) {
         bool refused = false;
         if (TakePlannedSpelling(Drive.files, path, length, last, &refused)) {
             if (refused) {
-                Complain("'%s' cannot be both a file and a folder", Drive.full);
+                Complain(FileAndFolder, Drive.full);
                 return false;
             }
             continue;
@@ -110,7 +111,7 @@ bool MakeFolders(const char *path) {
         std::memcpy(Drive.full + Drive.base, path, slash - path);
         Drive.full[end] = '\0';
         if (mkdir(Drive.full, 0777) != 0 && errno != EEXIST) {
-            Complain("can't make folder '%s': %s", Drive.full, std::strerror(errno));
+            Complain(CantMakeFolder, Drive.full, std::strerror(errno));
             return false;
         }
     }
@@ -159,23 +160,23 @@ bool OpenDrive(const char *directory) {
     while (length > 1 && directory[length - 1] == '/') --length;
     Drive.full = static_cast<char *>(std::malloc(length + 1 + DrivePathSize));
     if (Drive.full == nullptr) {
-        Complain("out of memory");
+        Complain(NoMemory);
         return false;
     }
     Drive.files = ListCreate(nullptr);
     if (Drive.files == nullptr) {
-        Complain("out of memory");
+        Complain(NoMemory);
         return false;
     }
     std::memcpy(Drive.full, directory, length);
     Drive.full[length] = '\0';
     struct stat status;
     if (lstat(Drive.full, &status) != 0) {
-        Complain("can't use directory '%s': %s", Drive.full, std::strerror(errno));
+        Complain(CantUseDirectory, Drive.full, std::strerror(errno));
     } else if (S_ISLNK(status.st_mode)) {
-        Complain("'%s' is a symbolic link", Drive.full);
+        Complain(IsSymbolicLink, Drive.full);
     } else if (!S_ISDIR(status.st_mode)) {
-        Complain("'%s' is not a directory", Drive.full);
+        Complain(IsNotDirectory, Drive.full);
     } else {
         Drive.base = length;
         if (Drive.full[length - 1] != '/') Drive.full[Drive.base++] = '/';
@@ -187,7 +188,7 @@ bool OpenDrive(const char *directory) {
 bool AddToDrive(const char *dosName, List *lines, const char *section) {
     char path[DrivePathSize];
     if (!DrivePath(dosName, path)) {
-        Complain("section name '%s' points outside the directory", dosName);
+        Complain(PointsOutside, dosName);
         return false;
     }
     if (!ResolvePath(path)) return false;
@@ -195,13 +196,13 @@ bool AddToDrive(const char *dosName, List *lines, const char *section) {
     for (DriveFile *planned : ListRecords<DriveFile>(Drive.files))
         if (std::strcmp(planned->name, path) == 0) file = planned;
     if (file != nullptr && (file->section == nullptr || section == nullptr)) {
-        Complain("section '%s' is written to the same file as the export's '%s'", file->section != nullptr ? file->section : section, dosName);
+        Complain(SameFileAsExport, file->section != nullptr ? file->section : section, dosName);
         return false;
     }
     if (file == nullptr) {
         file = NodeCreateAs<DriveFile>(path);
         if (file == nullptr) {
-            Complain("out of memory");
+            Complain(NoMemory);
             return false;
         }
         ListInit(&file->lines);
@@ -227,7 +228,7 @@ int WriteConfiguration(const BootmixRequest *request) {
     for (const FileType *section : ListRecords<FileType>(Document.SectionList)) {
         List *lines = SectionLines(section, configuration->token, request->moreIds);
         if (lines == nullptr) {
-            Complain("out of memory");
+            Complain(NoMemory);
             return ExitFailure;
         }
         bool added = AddToDrive(section->name, lines, section->name);

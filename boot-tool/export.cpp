@@ -1,14 +1,15 @@
 #include "boot-tool/export.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "boot-tool/bootmix.h"
 #include "boot-tool/drive.h"
+#include "boot-tool/messages.h"
 #include "config/selection.h"
 #include "support/dosstr.h"
+#include "support/formatted.h"
 
 namespace {
 
@@ -26,8 +27,8 @@ struct MenuKind {
     const char *tooMany;     // the refusal of more than MostMenuItems configurations
 };
 
-constexpr MenuKind Msdos6 = {"msdos6", "CONFIG.SYS", "MS-DOS menus hold at most 9 items"};
-constexpr MenuKind Freedos = {"freedos", "FDCONFIG.SYS", "FreeDOS menus hold at most 9 items"};
+constexpr MenuKind Msdos6 = {"msdos6", "CONFIG.SYS", MsdosTooMany};
+constexpr MenuKind Freedos = {"freedos", "FDCONFIG.SYS", FreedosTooMany};
 
 // A configuration as the export sees it.
 struct Choice {
@@ -36,6 +37,13 @@ struct Choice {
     char digit;                   // its place in the menu, '1' to '9'
     List *config, *autoexec;      // its CONFIG.SYS and AUTOEXEC.BAT lines, SelectedLine records
 };
+
+// The name of the choice's configuration: the reader gives every menu
+// record one.
+const char *ConfigurationName(const Choice &choice) {
+    const char *name = choice.record->name;
+    return name != nullptr ? name : "";
+}
 
 // The run's configurations, in menu order.
 struct Export {
@@ -47,10 +55,7 @@ struct Export {
     bool failed;                             // memory ran out while it was made
 };
 
-bool IsStartupSection(const FileType *section, const char *baseName) {
-    return SameBaseName(section->name, baseName);
-
-}
+bool IsStartupSection(const FileType *section, const char *baseName) { return SameBaseName(section->name, baseName); }
 
 // Appends to the list the lines of every section of that base name that the
 // configuration takes part in, in file order. False when memory runs out.
@@ -95,7 +100,6 @@ void NameBlocks(Export *run) {
     }
 }
 
-
 // The node at the place in the list, counted from 0.
 const Node *NodeAt(const List *list, int place) {
     const Node *node = list->head;
@@ -131,7 +135,7 @@ bool CollectChoices(Export *run) {
     run->count = 0;
     for (const ConfigType *record : ListRecords<ConfigType>(Document.MenuList)) {
         if (run->count == MostMenuItems) {
-            Complain("%s", run->kind->tooMany);
+            Complain(run->kind->tooMany, MostMenuItems);
             return false;
         }
         Choice &choice = run->choices[run->count];
@@ -142,12 +146,12 @@ bool CollectChoices(Export *run) {
         if (choice.config == nullptr || choice.autoexec == nullptr ||
             !CollectLines(choice.config, ConfigSys, record->token) ||
             !CollectLines(choice.autoexec, AutoexecBat, record->token)) {
-            Complain("out of memory");
+            Complain(NoMemory);
             return false;
         }
     }
     if (run->count == 0) {
-        Complain("'%s' has no configuration to export", ConfigPath);
+        Complain(NothingToExport, ConfigPath);
         return false;
     }
     NameBlocks(run);
@@ -167,15 +171,9 @@ bool IsDirective(const char *text, const char *directive) {
     return after == '\0' || after == '=' || IsWhiteSpace(static_cast<unsigned char>(after));
 }
 
-// Refuses an exported line, naming it.
-
-[[gnu::format(printf, 2, 3)]] bool Refuse(const SelectedLine *line, const char *format, ...) {
-    char reason[1024];
-    std::va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(reason, sizeof reason, format, arguments);
-    va_end(arguments);
-    Complain("%s:%d: %s", ConfigPath, line->entry->lineNumber, reason);
+// Refuses an exported line, naming it; false.
+bool Refuse(const SelectedLine *line, const FormattedText &reason) {
+    Complain(RefusedLine, ConfigPath, line->entry->lineNumber, reason.text);
     return false;
 }
 
@@ -184,15 +182,15 @@ bool IsDirective(const char *text, const char *directive) {
 bool CheckConfigLine(const Export *run, const SelectedLine *line) {
     const char *text = SkipWhiteSpace(line->name);
     // MS-DOS takes a line that begins with '[' as a block header, whatever follows.
-    if (text[0] == '[') return Refuse(line, "a block header cannot be exported to %s", run->kind->configFile);
-    if (strnicmp(text, "MENU", 4) == 0) return Refuse(line, "a MENU directive cannot be exported to %s", run->kind->configFile);
+    if (text[0] == '[') return Refuse(line, Formatted(BlockHeaderLine, run->kind->configFile));
+    if (strnicmp(text, "MENU", 4) == 0) return Refuse(line, Formatted(MenuDirectiveLine, run->kind->configFile));
     // These run or show the lines of other blocks.
     for (const char *directive : {"INCLUDE", "SUBMENU"})
         if (run->kind == &Msdos6 && IsDirective(text, directive))
-            return Refuse(line, "%s directives cannot be exported to %s", directive, run->kind->configFile);
+            return Refuse(line, Formatted(OtherBlocksLine, directive, run->kind->configFile));
     std::size_t digits = std::strspn(text, "0123456789");
     if (run->kind == &Freedos && digits > 0 && text[digits] == '?')
-        return Refuse(line, "a line with a choice prefix cannot be exported to %s", run->kind->configFile);
+        return Refuse(line, Formatted(ChoicePrefixLine, run->kind->configFile));
     return true;
 }
 
@@ -237,6 +235,21 @@ struct LabelSet {
     int count;
 };
 
+// Who defines a label of the exported AUTOEXEC.BAT.
+enum LabelOwner { NoOne, TheExport, TheLines };
+
+// Who of the set defines the label: the export, or one of the lines seen.
+LabelOwner WhoseLabel(const LabelSet *set, const char *label) {
+    for (int i = 0; i < set->own; ++i)
+        if (std::strcmp(set->labels[i], label) == 0) return TheExport;
+    for (int i = 0; i < set->count; ++i) {
+        char earlier[LabelLength + 1];
+        LabelOf(set->seen[i]->name, earlier);
+        if (std::strcmp(earlier, label) == 0) return TheLines;
+    }
+    return NoOne;
+}
+
 // Refuses a label of the lines that is one of the export's own or stands
 // for the second time; the lines from first on, count of them.
 bool CheckLabels(LabelSet *set, const Node *first, int count) {
@@ -245,15 +258,9 @@ bool CheckLabels(LabelSet *set, const Node *first, int count) {
         char label[LabelLength + 1];
         LabelOf(line->name, label);
         if (label[0] == '\0') continue;
-        for (int i = 0; i < set->own; ++i)
-            if (std::strcmp(set->labels[i], label) == 0)
-                return Refuse(line, "label ':%s' is one of the export's own labels", label);
-        for (int i = 0; i < set->count; ++i) {
-            char earlier[LabelLength + 1];
-            LabelOf(set->seen[i]->name, earlier);
-            if (std::strcmp(earlier, label) == 0)
-                return Refuse(line, "label ':%s' would stand twice in the exported %s", label, AutoexecBat);
-        }
+        LabelOwner owner = WhoseLabel(set, label);
+        if (owner == TheExport) return Refuse(line, Formatted(LabelIsExports, label));
+        if (owner == TheLines) return Refuse(line, Formatted(LabelTwice, label, AutoexecBat));
         set->seen[set->count++] = line;
     }
     return true;
@@ -277,25 +284,17 @@ bool CheckGotos(const Export *run, const LabelSet *set) {
         for (const SelectedLine *line : ListRecords<SelectedLine>(run->choices[i].autoexec)) {
             char target[LabelLength + 1];
             GotoTargetOf(line->name, target);
-            if (std::strchr(target, '%') != nullptr)
-                return Refuse(line, "a GOTO to the label a variable names cannot be exported");
+            if (std::strchr(target, '%') != nullptr) return Refuse(line, Formatted(GotoVariable));
             if (target[0] == '\0' || HasLabel(run->choices[i].autoexec, target)) continue;
-            for (int k = 0; k < set->own; ++k)
-                if (std::strcmp(set->labels[k], target) == 0)
-                    return Refuse(line, "GOTO %s would go to one of the export's own labels", target);
-            for (int k = 0; k < set->count; ++k) {
-                char label[LabelLength + 1];
-                LabelOf(set->seen[k]->name, label);
-                if (std::strcmp(label, target) == 0)
-                    return Refuse(line, "GOTO %s would go to another configuration's label", target);
-            }
+            LabelOwner owner = WhoseLabel(set, target);
+            if (owner == TheExport) return Refuse(line, Formatted(GotoExportsLabel, target));
+            if (owner == TheLines) return Refuse(line, Formatted(GotoOtherLabel, target));
         }
     }
     return true;
 }
 
 // Checks every line that would make an exported file mean something else.
-
 bool CheckChoices(const Export *run) {
     for (int i = 0; i < run->count; ++i)
         for (const SelectedLine *line : ListRecords<SelectedLine>(run->choices[i].config))
@@ -305,7 +304,7 @@ bool CheckChoices(const Export *run) {
     LabelSet set = {};
     set.seen = static_cast<const SelectedLine **>(std::calloc(lines + 1, sizeof(SelectedLine *)));
     if (set.seen == nullptr) {
-        Complain("out of memory");
+        Complain(NoMemory);
         return false;
     }
     std::snprintf(set.labels[set.own++], LabelLength + 1, "%s", EndLabel);
@@ -324,12 +323,7 @@ bool CheckChoices(const Export *run) {
 }
 
 // Adds a line of the export's own to the file being made.
-[[gnu::format(printf, 2, 3)]] void Put(Export *run, const char *format, ...) {
-    char text[1024];
-    std::va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(text, sizeof text, format, arguments);
-    va_end(arguments);
+void Put(Export *run, const char *text) {
     Node *line = NodeCreate(sizeof(Node), text);
     if (line == nullptr) {
         run->failed = true;
@@ -374,19 +368,20 @@ void PutDefault(Export *run, const BootmixRequest *request, int choice) {
     const char digit[] = {run->choices[choice].digit, '\0'};
     const char *name = run->kind == &Msdos6 ? run->choices[choice].block : digit;
     if (request->countdown < 0)
-        Put(run, "MENUDEFAULT=%s", name);
+        Put(run, Formatted("MENUDEFAULT=%s", name).text);
     else
-        Put(run, "MENUDEFAULT=%s,%d", name, request->countdown);
+        Put(run, Formatted("MENUDEFAULT=%s,%d", name, request->countdown).text);
 }
 
 void MakeMsdos6Config(Export *run, const BootmixRequest *request, int choice) {
     Put(run, "[MENU]");
-    for (int i = 0; i < run->count; ++i) Put(run, "MENUITEM=%s,%s", run->choices[i].block, run->choices[i].record->name.get());
+    for (int i = 0; i < run->count; ++i)
+        Put(run, Formatted("MENUITEM=%s,%s", run->choices[i].block, ConfigurationName(run->choices[i])).text);
     PutDefault(run, request, choice);
     if (run->sharedConfig[0] > 0) Put(run, "[COMMON]");
     PutLeading(run, &Choice::config, run->sharedConfig);
     for (int i = 0; i < run->count; ++i) {
-        Put(run, "[%s]", run->choices[i].block);
+        Put(run, Formatted("[%s]", run->choices[i].block).text);
         PutOwnLines(run, run->choices[i], &Choice::config, run->sharedConfig);
     }
     if (run->sharedConfig[1] > 0) Put(run, "[COMMON]");
@@ -399,12 +394,12 @@ void MakeMsdos6Config(Export *run, const BootmixRequest *request, int choice) {
 void MakeFreedosConfig(Export *run, const BootmixRequest *request, int choice) {
     char digits[MostMenuItems + 1] = {};
     for (int i = 0; i < run->count; ++i) {
-        Put(run, "MENU %c - %s", run->choices[i].digit, run->choices[i].record->name.get());
+        Put(run, Formatted("MENU %c - %s", run->choices[i].digit, ConfigurationName(run->choices[i])).text);
         digits[i] = run->choices[i].digit;
     }
     PutDefault(run, request, choice);
     // The kernel offers only the digits that some line names.
-    Put(run, "%s?REM", digits);
+    Put(run, Formatted("%s?REM", digits).text);
     for (const FileType *section : ListRecords<FileType>(Document.SectionList)) {
         if (!IsStartupSection(section, ConfigSys)) continue;
         for (const ConfigType *entry : ListRecords<ConfigType>(&section->entries)) {
@@ -429,17 +424,18 @@ void MakeFreedosConfig(Export *run, const BootmixRequest *request, int choice) {
 void MakeAutoexec(Export *run) {
     PutLeading(run, &Choice::autoexec, run->sharedAutoexec);
     if (run->kind == &Msdos6) {
-        Put(run, "GOTO %%CONFIG%%");
+        Put(run, "GOTO %CONFIG%");
     } else {
-        for (int i = 0; i < run->count; ++i) Put(run, "IF \"%%CONFIG%%\"==\"%c\" GOTO %s", run->choices[i].digit, run->choices[i].block);
-        Put(run, "GOTO %s", EndLabel);
+        for (int i = 0; i < run->count; ++i)
+            Put(run, Formatted("IF \"%%CONFIG%%\"==\"%c\" GOTO %s", run->choices[i].digit, run->choices[i].block).text);
+        Put(run, Formatted("GOTO %s", EndLabel).text);
     }
     for (int i = 0; i < run->count; ++i) {
-        Put(run, ":%s", run->choices[i].block);
+        Put(run, Formatted(":%s", run->choices[i].block).text);
         PutOwnLines(run, run->choices[i], &Choice::autoexec, run->sharedAutoexec);
-        Put(run, "GOTO %s", EndLabel);
+        Put(run, Formatted("GOTO %s", EndLabel).text);
     }
-    Put(run, ":%s", EndLabel);
+    Put(run, Formatted(":%s", EndLabel).text);
     PutTrailing(run, &Choice::autoexec, run->sharedAutoexec);
 }
 
@@ -471,32 +467,28 @@ List *PlainSectionLines(const Export *run, const FileType *section) {
         }
         // The line named may be one of the other list's.
         const SelectedLine *difference = FirstDifference(lines, other);
-        if (difference != nullptr) Refuse(difference, "section '%s' differs between configurations", section->name.get());
+        if (difference != nullptr) Refuse(difference, Formatted(SectionDiffers, section->name.get()));
         ListFree(other);
         if (difference != nullptr) {
             ListFree(lines);
             return nullptr;
         }
     }
-    if (lines == nullptr) Complain("out of memory");
+    if (lines == nullptr) Complain(NoMemory);
     return lines;
 }
 
 // Plans the file being made, or says that memory ran out.
 bool PlanOutput(Export *run, const char *dosName) {
     if (!run->failed) return AddToDrive(dosName, run->output, nullptr);
-    Complain("out of memory");
+    Complain(NoMemory);
     return false;
 }
-
-// The export of the run.
-Export Run;
 
 }  // namespace
 
 int ExportConfigurations(const BootmixRequest *request) {
-    Export &run = Run;
-
+    Export run{};
     run.kind = std::strcmp(request->operands[0], Msdos6.name) == 0 ? &Msdos6 : &Freedos;
     if (!LoadConfigForReading(request->configFile, nullptr)) return ExitFailure;
     int choice = -1;
@@ -520,7 +512,7 @@ int ExportConfigurations(const BootmixRequest *request) {
     }
     run.output = ListCreate(nullptr);
     if (run.output == nullptr) {
-        Complain("out of memory");
+        Complain(NoMemory);
         return ExitFailure;
     }
     if (run.kind == &Msdos6)

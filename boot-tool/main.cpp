@@ -9,7 +9,7 @@
 #include "boot-tool/commandline.h"
 #include "boot-tool/drive.h"
 #include "boot-tool/export.h"
-
+#include "boot-tool/messages.h"
 #include "boot-tool/show.h"
 
 namespace {
@@ -27,7 +27,7 @@ constexpr BootmixVerb Verbs[] = {
 // What was printed on standard output must have reached it.
 int OutputWritten(int exitCode) {
     if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return exitCode;
-    Complain("can't write the output: %s", std::strerror(errno));
+    Complain(CantWriteOutput, std::strerror(errno));
     return ExitFailure;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "boot-tool/bootmix.h"
+#include "boot-tool/messages.h"
 #include "config/selection.h"
 #include "support/dosstr.h"
 
@@ -77,7 +78,7 @@ int ShowConfiguration(const BootmixRequest *request) {
     if (sectionName == nullptr) {
         for (const FileType *section : ListRecords<FileType>(Document.SectionList)) PrintSection(section, &show);
     } else if (!ForSectionsNamed(sectionName, PrintSectionLines, &show)) {
-        Complain("no section '%s'", sectionName);
+        Complain(NoSection, sectionName);
         return ExitFailure;
     }
     return ExitSuccess;

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "cmdline/toolvoice.h"
 #include "support/errortext.h"
 
-namespace {
+const char VersionText[] = BOOTMIX_VERSION_TEXT;
 
-// The command line is kept for the whole run.
-ArgResults RunArguments;
+namespace {
 
 enum Request { NoRequest, HelpRequest, VersionRequest };
 
@@ -41,12 +41,13 @@ char *UnknownOption(int argc, char **argv, const ArgTemplate *table) {
     return nullptr;
 }
 
-// Ends the start with the help listing and exit code 1.
-ArgResults EndWithHelp(const char *usage, const ArgTemplate *table, int *exitCode) {
+// Ends the start with the help listing and exit code 1; the results, if
+// any, are released.
+ArgResults EndWithHelp(const char *usage, const ArgTemplate *table, ArgResults results, int *exitCode) {
     PrintArgHelp(usage, table);
-    FreeArgResults(RunArguments, table);
+    FreeArgResults(results, table);
     *exitCode = 1;
-    return RunArguments = nullptr;
+    return nullptr;
 }
 
 }  // namespace
@@ -54,19 +55,19 @@ ArgResults EndWithHelp(const char *usage, const ArgTemplate *table, int *exitCod
 ArgResults StartRun(const char *tool, int argc, char **argv, const ArgTemplate *table, const char *usage,
                     int helpSlot, int *exitCode) {
     Request request = FirstRequest(argc, argv);
-    std::printf("%s(tm)  Version %s\n", tool, VersionText);
+    std::printf(BannerLine, tool, VersionText);
     if (request == VersionRequest) {
         *exitCode = 0;
         return nullptr;
     }
     std::printf("\n");
-    if (request == HelpRequest) return EndWithHelp(usage, table, exitCode);
+    if (request == HelpRequest) return EndWithHelp(usage, table, nullptr, exitCode);
     if (char *unknown = UnknownOption(argc, argv, table)) {
-        std::printf("Error: unknown option '%s'.\n", unknown);
-        return EndWithHelp(usage, table, exitCode);
+        std::printf(UnknownOptionLine, unknown);
+        return EndWithHelp(usage, table, nullptr, exitCode);
     }
-    RunArguments = ParseArgs(argc, argv, table);
-    if (RunArguments == nullptr) std::printf("%s\n", ErrorText);
-    if (RunArguments != nullptr && !ArgGiven(RunArguments, helpSlot)) return RunArguments;
-    return EndWithHelp(usage, table, exitCode);
+    ArgResults results = ParseArgs(argc, argv, table);
+    if (results == nullptr) std::printf("%s\n", ErrorText);
+    if (results != nullptr && !ArgGiven(results, helpSlot)) return results;
+    return EndWithHelp(usage, table, results, exitCode);
 }

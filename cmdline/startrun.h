@@ -4,7 +4,8 @@
 
 #include "cmdline/argparse.h"
 
-constexpr char VersionText[] = "01.500";
+// The version the banners show, "01.500" for 1.5.
+extern const char VersionText[];
 
 // Prints the tool's banner and parses its command line. Null when the run
 // ends here, with its exit code in *exitCode:
@@ -17,7 +18,7 @@ constexpr char VersionText[] = "01.500";
 //     option" and the help listing: 1; a lone "-" is a name;
 //   - a command line that does not fit the table prints the parser's error
 //     and the help listing: 1.
-// The first of the version and help requests counts. The results are kept
-// for the whole run.
+// The first of the version and help requests counts. The results belong to
+// the caller (FreeArgResults); the tools keep them for the whole run.
 ArgResults StartRun(const char *tool, int argc, char **argv, const ArgTemplate *table, const char *usage,
                     int helpSlot, int *exitCode);

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "support/limits.h"
 #include "support/lists.h"
 #include "support/textfile.h"
 
@@ -98,10 +99,6 @@ Node *LineEnd(Node *anchor);
 // Empties every piece of the physical line that begins at the node, so that
 // the writer drops the whole line.
 void DropLine(Node *line);
-
-// A line as the reader takes it: at most 255 characters with its line feed;
-// a longer physical line arrives in pieces of its own.
-constexpr int LineBufferSize = 256;
 
 // How a reading failed.
 enum ReadFailure {

@@ -36,10 +36,6 @@ constexpr auto Kinds = [] {
     return kinds;
 }();
 
-// The two ID texts whose characters are true operands, set only for a call
-// of FlagExpressionHolds.
-const char *IdTexts[2];
-
 // The three operators on one truth value, on a word of a truth table and
 // on a whole table.
 bool Not(bool value) { return !value; }
@@ -114,7 +110,7 @@ bool ApplyTopOperator(Checker<Value> *checker) {
 // Handles an incoming operator; gives the status that ends the check, or
 // FlagExpressionOk to go on.
 template <typename Value>
-std::int16_t TakeOperator(Checker<Value> *checker, Kind op) {
+FlagStatus TakeOperator(Checker<Value> *checker, Kind op) {
     int incoming = IncomingPriority[op];
     while (checker->operatorCount > 0 && InStackPriority[checker->operators[checker->operatorCount - 1]] > incoming)
         if (!ApplyTopOperator(checker)) return FlagExpressionBad;
@@ -132,7 +128,7 @@ std::int16_t TakeOperator(Checker<Value> *checker, Kind op) {
 // value. Returns the status; *result is the value when the status is
 // FlagExpressionOk.
 template <typename Value, typename Operand>
-std::int16_t EvaluateOnStacks(const char *expression, Operand operand, Value *result) {
+FlagStatus EvaluateOnStacks(const char *expression, Operand operand, Value *result) {
     Checker<Value> checker;
     checker.operators[checker.operatorCount++] = OpenKind;  // the whole expression stands in parentheses
     bool afterOperand = false;
@@ -140,7 +136,7 @@ std::int16_t EvaluateOnStacks(const char *expression, Operand operand, Value *re
         Kind kind = Kinds[static_cast<unsigned char>(*position)];
         // An operand or ')' followed by anything but '|', '&' or ')' has an OR inserted.
         if (afterOperand && kind != OrKind && kind != AndKind && kind != CloseKind)
-            if (std::int16_t outcome = TakeOperator(&checker, OrKind); outcome != FlagExpressionOk) return outcome;
+            if (FlagStatus outcome = TakeOperator(&checker, OrKind); outcome != FlagExpressionOk) return outcome;
         if (kind == OperandKind) {
             if (checker.valueCount == StackSize) return FlagExpressionTooLarge;
             checker.values[checker.valueCount++] = operand(*position);
@@ -148,7 +144,7 @@ std::int16_t EvaluateOnStacks(const char *expression, Operand operand, Value *re
         } else if (kind == Stranger) {
             return FlagExpressionBad;
         } else {
-            if (std::int16_t outcome = TakeOperator(&checker, kind); outcome != FlagExpressionOk) return outcome;
+            if (FlagStatus outcome = TakeOperator(&checker, kind); outcome != FlagExpressionOk) return outcome;
             afterOperand = kind == CloseKind;
         }
         if (*position == '\0') break;
@@ -250,33 +246,36 @@ bool ReadExpression(const char *expression, Operand operand, Value *result) {
 // stacks; every other one is checked on the stacks, which tell which fault
 // comes first.
 template <typename Value, typename Operand>
-std::int16_t Evaluate(const char *expression, Operand operand, Value *result) {
+FlagStatus Evaluate(const char *expression, Operand operand, Value *result) {
     if (ReadExpression(expression, operand, result)) return FlagExpressionOk;
     return EvaluateOnStacks(expression, operand, result);
 }
 
 bool InText(const char *text, char id) { return text != nullptr && IndexOf(text, id) >= 0; }
 
-}  // namespace
-
-std::int16_t CheckFlagExpression(const char *expression, std::int16_t *status) {
+// The truth value of the expression with the IDs of the two texts true
+// (either may be null) and every other ID false; false unless *status is
+// FlagExpressionOk.
+bool HoldsWith(const char *expression, const char *ids, const char *moreIds, FlagStatus *status) {
     bool value = false;
-    *status = Evaluate(expression, [](char id) { return InText(IdTexts[0], id) || InText(IdTexts[1], id); }, &value);
-    return *status == FlagExpressionOk && value ? 1 : 0;
+    *status = Evaluate(expression, [ids, moreIds](char id) { return InText(ids, id) || InText(moreIds, id); }, &value);
+    return *status == FlagExpressionOk && value;
 }
 
-std::int16_t FlagExpressionStatus(const char *expression) {
+}  // namespace
+
+std::int16_t CheckFlagExpression(const char *expression, FlagStatus *status) {
+    return HoldsWith(expression, nullptr, nullptr, status) ? 1 : 0;
+}
+
+FlagStatus FlagExpressionStatus(const char *expression) {
     NoValue value;
     return Evaluate(expression, [](char) { return NoValue{}; }, &value);
 }
 
 bool FlagExpressionHolds(const char *expression, const char *ids, const char *moreIds) {
-    IdTexts[0] = ids;
-    IdTexts[1] = moreIds;
-    std::int16_t status;
-    bool holds = CheckFlagExpression(expression, &status) != 0;
-    IdTexts[0] = IdTexts[1] = nullptr;
-    return holds;
+    FlagStatus status;
+    return HoldsWith(expression, ids, moreIds, &status);
 }
 
 namespace {
@@ -284,7 +283,7 @@ namespace {
 // Evaluates the expression with the k-th ID of ids valued idValues[k] and
 // every other ID false.
 template <typename Value, std::size_t Count>
-std::int16_t EvaluateOver(const char *expression, const char *ids, const Value (&idValues)[Count], bool onStacks,
+FlagStatus EvaluateOver(const char *expression, const char *ids, const Value (&idValues)[Count], bool onStacks,
                           Value *result) {
     auto operand = [ids, &idValues](char id) {
         int place = IndexOf(ids, id);
@@ -293,7 +292,7 @@ std::int16_t EvaluateOver(const char *expression, const char *ids, const Value (
     return onStacks ? EvaluateOnStacks(expression, operand, result) : Evaluate(expression, operand, result);
 }
 
-TruthTable Tabulated(const char *expression, const char *ids, std::int16_t *status, bool onStacks) {
+TruthTable Tabulated(const char *expression, const char *ids, FlagStatus *status, bool onStacks) {
     TruthTable table = AlwaysFalse;
     if (!onStacks && std::strlen(ids) <= WordIds) {
         std::uint64_t word = 0;
@@ -307,10 +306,10 @@ TruthTable Tabulated(const char *expression, const char *ids, std::int16_t *stat
 
 }  // namespace
 
-TruthTable TabulateFlagExpression(const char *expression, const char *ids, std::int16_t *status) {
+TruthTable TabulateFlagExpression(const char *expression, const char *ids, FlagStatus *status) {
     return Tabulated(expression, ids, status, false);
 }
 
-TruthTable TabulateFlagExpressionOnStacks(const char *expression, const char *ids, std::int16_t *status) {
+TruthTable TabulateFlagExpressionOnStacks(const char *expression, const char *ids, FlagStatus *status) {
     return Tabulated(expression, ids, status, true);
 }

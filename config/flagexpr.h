@@ -19,17 +19,16 @@ enum FlagStatus : std::int16_t {
 // Checks an expression as an operator-precedence evaluator over two stacks
 // of ten entries does: a push onto a full stack makes it too large, and the
 // first fault tells the status. Stores the status and returns the truth
-// value of a well-formed expression (0 or 1), 0 otherwise. An operand is
-// true when its character is in one of the two ID texts that
-// FlagExpressionHolds sets for its call; otherwise both are empty and every
-// operand is false. An expression that is well-formed and too short to fill
-// the stacks, as nearly all are, is settled in one reading of the grammar;
-// the others go on the stacks.
-std::int16_t CheckFlagExpression(const char *expression, std::int16_t *status);
+// value of a well-formed expression (0 or 1), 0 otherwise. Every operand
+// is false here: FlagExpressionHolds evaluates with IDs that are true. An
+// expression that is well-formed and too short to fill the stacks, as
+// nearly all are, is settled in one reading of the grammar; the others go
+// on the stacks.
+std::int16_t CheckFlagExpression(const char *expression, FlagStatus *status);
 
 // The status CheckFlagExpression gives the expression, without working
 // out its value: the reader's check of every line.
-std::int16_t FlagExpressionStatus(const char *expression);
+FlagStatus FlagExpressionStatus(const char *expression);
 
 // True when the expression is well-formed and holds with the IDs of the two
 // texts true (either may be null) and every other ID false.
@@ -52,9 +51,9 @@ constexpr TruthTable AlwaysFalse = {};
 // (at most TruthTableIds of them), every other ID false, in one pass, as
 // CheckFlagExpression checks it. Stores the status as CheckFlagExpression
 // does; the table of an expression that is not well-formed is AlwaysFalse.
-TruthTable TabulateFlagExpression(const char *expression, const char *ids, std::int16_t *status);
+TruthTable TabulateFlagExpression(const char *expression, const char *ids, FlagStatus *status);
 
 // TabulateFlagExpression worked out on the stacks alone, whatever the
 // expression: what the reading that settles most expressions must agree
 // with, for the tests and the fuzzer.
-TruthTable TabulateFlagExpressionOnStacks(const char *expression, const char *ids, std::int16_t *status);
+TruthTable TabulateFlagExpressionOnStacks(const char *expression, const char *ids, FlagStatus *status);

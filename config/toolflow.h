@@ -3,7 +3,7 @@
 #pragma once
 
 constexpr char DefaultConfigFile[] = "bootmix.cfg";
-constexpr char NotChangedMessage[] = "Configuration file not changed.\n";
+#include "cmdline/toolvoice.h"  // for now
 
 // How the configuration file was chosen.
 enum ConfigChoice {

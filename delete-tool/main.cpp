@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cmdline/startrun.h"
+#include "cmdline/toolvoice.h"
 #include "config/document.h"
 #include "config/toolflow.h"
 #include "delete-tool/arguments.h"
@@ -20,7 +21,7 @@ bool LoadDocument(const char **path, const char *option) {
     ConfigChoice choice = ChooseConfigFile(option, path);
     if (choice == ConfigFailed) return false;
     if (choice == ConfigNotFound) {
-        std::printf("Couldn't find configuration file '%s'\n", *path);
+        std::printf(CantFindLine, *path);
         return false;
     }
     if (!LockConfigFile(*path) || !LoadConfigFile(*path)) return false;
@@ -28,7 +29,8 @@ bool LoadDocument(const char **path, const char *option) {
                           : ListIsEmpty(Document.MenuList)  ? "menu section"
                                                             : nullptr;
     if (missing == nullptr) return true;
-    std::printf("Error: The CFG file %s has no %s.\n%s", *path, missing, NotChangedMessage);
+    std::printf(NoPartLine, *path, missing);
+    std::printf(NotChangedMessage);
     return false;
 }
 
@@ -44,7 +46,7 @@ bool DeleteMatching(const char *name) {
     std::size_t length = std::strlen(name);
     for (ConfigType *entry : ListRecords<ConfigType>(Document.MenuList)) {
         if (strnicmp(name, entry->name, length) != 0) continue;
-        std::printf("Delete configuration \"%s\"? ", entry->name.get());
+        std::printf(DeleteQuestion, entry->name.get());
         if (AnswerIsYes()) {
             DeleteConfiguration(entry);
             deleted = true;
@@ -64,7 +66,8 @@ int main(int argc, char **argv) {
     if (!LoadDocument(&path, args[SlotConfigFile].text) || !ContinueAfterWarnings()) return 1;
     // The reader reads names without the white space at their ends.
     if (!DeleteMatching(TrimLine(args[SlotName].text))) {
-        std::printf("No matching configuration name. %s", NotChangedMessage);
+        std::printf(NoMatchLine);
+        std::printf(NotChangedMessage);
         return 1;
     }
     return WriteConfigFile(path);

@@ -4,10 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cmdline/toolvoice.h"
 #include "config/flagexpr.h"
 #include "support/dosstr.h"
-
-char UniqueIds[256];
 
 namespace {
 
@@ -112,7 +111,7 @@ enum Settlement {
 // expression that names more other IDs than a truth table covers is kept.
 Settlement SettleLine(const char *ids, const CharacterSet &idSet, const ConfigType *record) {
     static constexpr CharacterSet AndOrNot = SetOf("&-");
-    std::int16_t status, strippedStatus;
+    FlagStatus status, strippedStatus;
     // Under ORs and parentheses alone the textual result always agrees.
     if (!HoldsAny(record->token, AndOrNot) && FlagExpressionStatus(record->token) == FlagExpressionOk) return StripText;
     char stripped[LineBufferSize];
@@ -171,14 +170,14 @@ void CloseGap(char *position, std::uint16_t count, char fill) {
     std::memset(end - removed, fill, removed);
 }
 
-char *FindUniqueIds(const ConfigType *entry) {
+char *FindUniqueIds(const ConfigType *entry, UniqueIds *ids) {
     std::size_t length = 0;
-    // A token is shorter than the buffer, since it comes from one piece of a
+    // A token is shorter than the text, since it comes from one piece of a
     // line; the bound holds whatever made the record.
-    for (const char *id = entry->token; *id != '\0' && length < sizeof UniqueIds - 1; ++id)
-        if (IsLetterOrDigit(static_cast<unsigned char>(*id)) && !HeldByAnother(entry, *id)) UniqueIds[length++] = *id;
-    UniqueIds[length] = '\0';
-    return UniqueIds;
+    for (const char *id = entry->token; *id != '\0' && length < sizeof ids->text - 1; ++id)
+        if (IsLetterOrDigit(static_cast<unsigned char>(*id)) && !HeldByAnother(entry, *id)) ids->text[length++] = *id;
+    ids->text[length] = '\0';
+    return ids->text;
 }
 
 void StripIdFromLine(char id, ConfigType *record) {
@@ -187,7 +186,7 @@ void StripIdFromLine(char id, ConfigType *record) {
 
     char *word = ExpressionWord(record);
     if (word == nullptr) {
-        std::printf("Error: IDs don't match!?! %s\n", SkipWhiteSpace(record->line->name));
+        std::printf(IdsDontMatchLine, SkipWhiteSpace(record->line->name));
         return;
     }
     const char ids[] = {id, '\0'};
@@ -195,11 +194,12 @@ void StripIdFromLine(char id, ConfigType *record) {
 }
 
 void DeleteConfiguration(ConfigType *entry) {
-    const char *ids = FindUniqueIds(entry);
+    UniqueIds unique;
+    const char *ids = FindUniqueIds(entry, &unique);
     CharacterSet idSet = SetOf(ids);
     for (FileType *section : ListRecords<FileType>(Document.SectionList))
         for (ConfigType *record : ListRecords<ConfigType>(&section->entries)) StripIdsFromLine(ids, idSet, record);
-    std::printf("Configuration \"%s\" deleted.\n", entry->name.get());
+    std::printf(DeletedLine, entry->name.get());
     entry->token[0] = '\0';
     entry->name[0] = '\0';
     // A later piece is the middle of another line, which stays.

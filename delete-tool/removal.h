@@ -16,18 +16,20 @@
 
 #include "config/document.h"
 
-// The result of FindUniqueIds, overwritten by each call.
-extern char UniqueIds[256];
+// The IDs that only one configuration holds: FindUniqueIds fills it.
+struct UniqueIds {
+    char text[LineBufferSize];
+};
 
 // Strips the IDs that only this configuration holds from every file section,
 // drops its menu line and prints "Configuration \"%s\" deleted.\n". The
 // record stays in the MenuList with an empty name and token.
 void DeleteConfiguration(ConfigType *entry);
 
-// Fills UniqueIds with the IDs of the entry's token that no other record of
-// the MenuList holds, in token order, and returns it. Only letters and
+// Fills ids with the IDs of the entry's token that no other record of the
+// MenuList holds, in token order, and returns its text. Only letters and
 // digits are IDs; any other character of a menu token is never stripped.
-char *FindUniqueIds(const ConfigType *entry);
+char *FindUniqueIds(const ConfigType *entry, UniqueIds *ids);
 
 // Takes every id (a letter or digit, never NUL) out of a file-section
 // record's expression, in its token copy and its line, and drops the line

@@ -91,12 +91,12 @@ bool OrTerm(Reading *reading) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     std::string text(reinterpret_cast<const char *>(data), size);  // up to a NUL, if any
-    std::int16_t status = 7;
+    FlagStatus status = static_cast<FlagStatus>(7);
     std::int16_t value = CheckFlagExpression(text.c_str(), &status);
     Require(status == FlagExpressionBad || status == FlagExpressionOk || status == FlagExpressionTooLarge,
             "the status is -1, 0 or 1");
     Require(value == 0 || (value == 1 && status == FlagExpressionOk), "the value is 0 or, when well-formed, 1");
-    std::int16_t tableStatus = 7, stacksStatus = 7;
+    FlagStatus tableStatus = static_cast<FlagStatus>(7), stacksStatus = static_cast<FlagStatus>(7);
     TruthTable table = TabulateFlagExpression(text.c_str(), "ABCD1234", &tableStatus);
     Require(table == TabulateFlagExpressionOnStacks(text.c_str(), "ABCD1234", &stacksStatus) &&
                 tableStatus == stacksStatus && tableStatus == status && FlagExpressionStatus(text.c_str()) == status,

@@ -1,8 +1,7 @@
 // Answers typed at the console.
 #pragma once
 
-// The room for an answer: only its first 255 characters count.
-constexpr int AnswerBufferSize = 256;
+#include "support/limits.h"
 
 // Flushes standard output, so that the question shows, then reads one line
 // of standard input of any length. The first size - 1 characters are kept,

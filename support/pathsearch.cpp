@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -42,7 +43,7 @@ bool TakeCaseVariant(char *path) {
     if (directory.handle == nullptr) return false;
     const char *best = nullptr;
     std::size_t length = std::strlen(name);
-    char chosen[256];
+    char chosen[NAME_MAX + 1];
     while (const dirent *entry = readdir(directory.handle)) {
         if (stricmp(entry->d_name, name) != 0 || (best != nullptr && std::strcmp(entry->d_name, best) >= 0)) continue;
         std::memcpy(chosen, entry->d_name, length + 1);

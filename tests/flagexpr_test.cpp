@@ -62,7 +62,7 @@ TEST(CheckFlagExpression, StatusAndValue) {
     };
     for (const ExpressionCase &c : cases) {
         SCOPED_TRACE("expression '" + c.expression + "'");
-        std::int16_t status = 99;
+        FlagStatus status = static_cast<FlagStatus>(99);
         EXPECT_EQ(CheckFlagExpression(c.expression.c_str(), &status), c.value);
         EXPECT_EQ(status, c.status);
     }
@@ -110,7 +110,7 @@ std::string RandomExpression(std::mt19937 *random, int depth) {
 // FlagExpressionHolds give the same.
 void ExpectAgreement(const std::string &text) {
     SCOPED_TRACE("expression '" + text + "'");
-    std::int16_t status = 99, expectedStatus = 99;
+    FlagStatus status = static_cast<FlagStatus>(99), expectedStatus = static_cast<FlagStatus>(99);
     for (const char *ids : {"1CDEFGHA", "A1"}) {
         TruthTable expected = TabulateFlagExpressionOnStacks(text.c_str(), ids, &expectedStatus);
         EXPECT_EQ(TabulateFlagExpression(text.c_str(), ids, &status), expected) << ids;

@@ -101,11 +101,12 @@ TEST_F(RemovalTest, FindUniqueIdsSkipsIdsOfOtherRecords) {
         {3, "EF"},  // a '-' in a menu token is no id
         {4, ""},    // the other Gamma holds G: records are told apart by identity
     };
-    for (const Case &c : cases) EXPECT_EQ(std::string(FindUniqueIds(Menu(c.menu))), c.ids) << c.menu;
+    UniqueIds ids;
+    for (const Case &c : cases) EXPECT_EQ(std::string(FindUniqueIds(Menu(c.menu), &ids)), c.ids) << c.menu;
 
     // A deleted record holds no ids any more.
     Delete({0});
-    EXPECT_EQ(std::string(FindUniqueIds(Menu(1))), "BC");
+    EXPECT_EQ(std::string(FindUniqueIds(Menu(1), &ids)), "BC");
 }
 
 TEST_F(RemovalTest, IdsThatAnotherConfigurationHoldsStay) {

@@ -1,0 +1,108 @@
+// Every text of Bootmix. Messages go to standard error after "Bootmix: "
+// (Complain); the help text, the version and the findings of check go to
+// standard output.
+#pragma once
+
+constexpr char UsageText[] =
+    "Usage: Bootmix [-C<file>] list\n"
+    "       Bootmix [-C<file>] [-I<ids>] show \"Configuration\" [section]\n"
+    "       Bootmix [-C<file>] [-I<ids>] [-v] write \"Configuration\" <directory>\n"
+    "       Bootmix [-C<file>] [-I<ids>] check\n"
+    "       Bootmix [-C<file>] [-D<configuration>[,<seconds>]] [-v]\n"
+    "               export msdos6|freedos <directory>\n"
+    "       Bootmix --help | -h      Bootmix --version\n"
+    "Lists, shows, writes, checks and exports the configurations of a\n"
+    "Bootmix configuration file. It never changes the file.\n"
+    "\n"
+    "Verbs:\n"
+    "  list         each configuration: its ID token, a TAB, its name\n"
+    "  show         the lines a configuration takes part in: of every file\n"
+    "               section, each after its header, or of the named section\n"
+    "  write        the configuration's files, DOS text, into a directory that\n"
+    "               stands for the root of the DOS drive\n"
+    "  check        the file's mistakes, one per line: FILE:LINE: message\n"
+    "  export       the boot menu of MS-DOS 6 (CONFIG.SYS) or of FreeDOS\n"
+    "               (FDCONFIG.SYS) and an AUTOEXEC.BAT, into a directory\n"
+    "\n"
+    "Options:\n"
+    "  -C<file>     the configuration file; else the one CFGFILE names, else\n"
+    "               bootmix.cfg in the current directory or along PATH\n"
+    "  -I<ids>      more IDs that count as true (letters and digits)\n"
+    "  -D<configuration>[,<seconds>]\n"
+    "               export: the menu's default choice, and a countdown of\n"
+    "               0 to 90 seconds before it is taken\n"
+    "  -v           write, export: print the path of every file written\n"
+    "  -h, --help   print this help\n"
+    "  --version    print the version\n"
+    "\n"
+    "Exit status: 0 success, 1 failure (check: findings), 2 usage error.\n"
+    "See Bootmix(1) and BOOTMIX.DOC for complete documentation.\n";
+constexpr char VersionLine[] = "Bootmix %s\n";
+
+// The command line. A usage error is followed by TryHelpLine.
+constexpr char TryHelpLine[] = "Try 'Bootmix --help'.\n";
+constexpr char EmptyConfigFileName[] = "empty configuration file name";
+constexpr char BadIds[] = "'-I' takes IDs, letters and digits, not '%c'";
+constexpr char BadDefault[] = "'-D' takes a configuration and, after a comma, 0 to %d seconds";
+constexpr char OptionNeedsValue[] = "option '-%c' needs a value";
+constexpr char OptionTakesNoValue[] = "option '%.*s' takes no value";
+constexpr char UnknownShortOption[] = "unknown option '-%c'";
+constexpr char UnknownLongOption[] = "unknown option '%.*s'";
+constexpr char MissingVerb[] = "missing verb: list, show, write, check or export";
+constexpr char UnknownVerb[] = "unknown verb '%s'";
+constexpr char VerbTakesNoOption[] = "%s takes no option '%s'";
+constexpr char VerbNeedsOperands[] = "%s needs %s";
+constexpr char ExtraArgument[] = "extra argument '%s'";
+constexpr char VerbTakesNot[] = "%s takes %s, not '%s'";
+
+// Every verb.
+constexpr char NoMemory[] = "out of memory";
+constexpr char CantWriteOutput[] = "can't write the output: %s";
+
+// Reading the configuration file.
+constexpr char ReaderWarning[] = "%s:%d: %s";  // the warning's text ends in its line feed
+constexpr char CantOpenFile[] = "can't open '%s': %s";
+constexpr char NulCharacterAt[] = "%s:%d: NUL character";
+constexpr char CantReadFile[] = "can't read '%s': %s";
+constexpr char NotRegularFile[] = "'%s' is not a regular file";
+constexpr char NoConfigurationNamed[] = "no configuration named '%s'";
+
+// show.
+constexpr char NoSection[] = "no section '%s'";
+
+// write and export: the drive.
+constexpr char CantUseEntry[] = "can't use '%s': %s";
+constexpr char IsSymbolicLink[] = "'%s' is a symbolic link";
+constexpr char IsNotDirectory[] = "'%s' is not a directory";
+constexpr char FileAndFolder[] = "'%s' cannot be both a file and a folder";
+constexpr char CantMakeFolder[] = "can't make folder '%s': %s";
+constexpr char CantWriteFile[] = "can't write '%s': %s";
+constexpr char CantSyncDirectory[] = "can't sync the directory of '%s': %s";
+constexpr char CantUseDirectory[] = "can't use directory '%s': %s";
+constexpr char PointsOutside[] = "section name '%s' points outside the directory";
+constexpr char SameFileAsExport[] = "section '%s' is written to the same file as the export's '%s'";
+
+// export. A refusal of a line names it: "FILE:LINE: " and the reason.
+constexpr char RefusedLine[] = "%s:%d: %s";
+constexpr char MsdosTooMany[] = "MS-DOS menus hold at most %d items";
+constexpr char FreedosTooMany[] = "FreeDOS menus hold at most %d items";
+constexpr char NothingToExport[] = "'%s' has no configuration to export";
+constexpr char BlockHeaderLine[] = "a block header cannot be exported to %s";
+constexpr char MenuDirectiveLine[] = "a MENU directive cannot be exported to %s";
+constexpr char OtherBlocksLine[] = "%s directives cannot be exported to %s";
+constexpr char ChoicePrefixLine[] = "a line with a choice prefix cannot be exported to %s";
+constexpr char LabelIsExports[] = "label ':%s' is one of the export's own labels";
+constexpr char LabelTwice[] = "label ':%s' would stand twice in the exported %s";
+constexpr char GotoVariable[] = "a GOTO to the label a variable names cannot be exported";
+constexpr char GotoExportsLabel[] = "GOTO %s would go to one of the export's own labels";
+constexpr char GotoOtherLabel[] = "GOTO %s would go to another configuration's label";
+constexpr char SectionDiffers[] = "section '%s' differs between configurations";
+
+// check: each finding is printed as "FILE:LINE: message" on standard output.
+constexpr char FindingLine[] = "%s:%d: %s\n";
+constexpr char SharedId[] = "configurations '%s' and '%s' share the ID '%c'";
+constexpr char SameName[] = "configurations '%s' and '%s' have the same name";
+constexpr char UnknownId[] = "'%c' names no configuration";
+constexpr char LineForNone[] = "this line takes part in no configuration";
+constexpr char SameFile[] = "sections '%s' and '%s' are written to the same file";
+constexpr char ConfigurationInNoLine[] = "configuration '%s' takes part in no line";
