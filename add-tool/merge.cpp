@@ -60,24 +60,31 @@ int AddFileSection(const char *sectionName, const char *path, char id) {
 }
 
 List *LoadLineFile(const char *path) {
-    TextFile file;
-    if (!TextOpen(&file, path)) return LineFileFailure("Can't open file '%s'.\n", path);
+    TextReader file;
+    Failure failure;
+    if (!TextOpen(&file, path, &failure)) return LineFileFailure("Can't open file '%s'.\n", path);
     List *lines = ListCreate(nullptr);
     if (lines == nullptr) OutOfMemory(path);
-    char buffer[LineBufferSize];
+    if (!TextLoad(&file, &failure)) {
+        if (failure.what == Failed::Memory) OutOfMemory(path);
+        return LineFileFailure("Can't read file '%s'.\n", path);
+    }
     int lineNumber = 0;
-    while (TextGets(buffer, sizeof buffer, &file) != nullptr) {
+    TextPiece piece;
+    while (TextTakeLine(&file, LineBufferSize, &piece)) {
         ++lineNumber;
-        if (file.nulRead) return LineFileFailure("NUL character in file '%s'.\n", path);
+        if (piece.nul) return LineFileFailure("NUL character in file '%s'.\n", path);
         // A last line without a line feed gets one when it is tagged.
-        std::size_t length = std::strlen(buffer) + (EndsLine(buffer) ? 0 : 1);
+        std::size_t length = piece.length + (piece.text[piece.length - 1] == '\n' ? 0 : 1);
         if (length > LongestLineFileLine) return LineFileFailure("Line %d of file '%s' is too long.\n", path, lineNumber);
-        if (IsBlankLine(buffer)) continue;
-        Node *line = NodeCreate(sizeof(Node), buffer);
+        char *text = piece.terminated ? piece.text : SpaceText(piece.text, piece.length);
+        if (text == nullptr) OutOfMemory(path);
+        if (IsBlankLine(text)) continue;
+        Node *line = NodeCreate(sizeof(Node), nullptr);
         if (line == nullptr) OutOfMemory(path);
+        line->name = text;
         ListAddTail(lines, line);
     }
-    if (file.failed) return LineFileFailure("Can't read file '%s'.\n", path);
     return lines;
 }
 

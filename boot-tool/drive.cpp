@@ -122,17 +122,19 @@ bool MakeFolders(const char *path) {
 // Saves the file's lines as the tools save theirs, each as a line of DOS
 // text. False after saying why it failed.
 bool SaveLines(const char *full, const List *lines) {
-    TextFile text;
-    if (!TextCreate(&text, full)) {
-        Complain("can't write '%s': %s", full, std::strerror(text.error));
+    TextWriter text;
+    Failure failure;
+    if (!TextCreate(&text, full, &failure)) {
+        Complain("can't write '%s': %s", full, std::strerror(failure.error));
         return false;
     }
     for (const Node *line : ListRecords(lines)) {
         TextPuts(line->name, &text);
         TextPuts("\n", &text);
     }
-    if (TextCommit(&text)) return true;
-    Complain(text.replaced ? "can't sync the directory of '%s': %s" : "can't write '%s': %s", full, std::strerror(text.error));
+    if (TextCommit(&text, &failure)) return true;
+    Complain(failure.what == Failed::SyncDirectory ? "can't sync the directory of '%s': %s" : "can't write '%s': %s", full,
+             std::strerror(failure.error));
     return false;
 }
 

@@ -135,7 +135,7 @@ int ReadConfigFile(const char *path);
 // blank nor a comment: a view into the line's text, which stays as read.
 // An empty view without data at the end of the text, and when it failed
 // (then *failed is set and the reason has been reported).
-std::string_view ReadConfigLine(TextFile *file, bool *failed);
+std::string_view ReadConfigLine(TextReader *file, bool *failed);
 
 
 // Replaces the file with the LineList. 0 on success; 1 after printing why

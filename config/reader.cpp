@@ -141,12 +141,12 @@ int AddEntry(const char *path, List *current, std::string_view text) {
 
 ReaderReports ReaderReport = {PrintWarning, PrintFailure};
 
-std::string_view ReadConfigLine(TextFile *file, bool *failed) {
+std::string_view ReadConfigLine(TextReader *file, bool *failed) {
     TextPiece piece;
     while (TextTakeLine(file, LineBufferSize, &piece)) {
         ++Document.lineNumber;
         // A NUL would cut the line short on its way through the texts.
-        if (file->nulRead) {
+        if (piece.nul) {
             ReaderReport.failure(ReadNulCharacter, file->path, Document.lineNumber, 0, nullptr);
             *failed = true;
             return {};
@@ -170,17 +170,18 @@ std::string_view ReadConfigLine(TextFile *file, bool *failed) {
 
 int ReadConfigFile(const char *path) {
     PieceEnded = true;
-    TextFile file;
-    if (!TextOpen(&file, path)) {
-        ReaderReport.failure(ReadCantOpen, path, 0, file.error, nullptr);
+    TextReader file;
+    Failure failure;
+    if (!TextOpen(&file, path, &failure)) {
+        ReaderReport.failure(ReadCantOpen, path, 0, failure.error, nullptr);
 
         return 1;
     }
     if (!NewDocument()) return 1;
     // A failed read, or no memory for the text, ends the reading before a
     // line is taken: what follows would be lost.
-    if (TextLoad(&file) == nullptr) {
-        ReaderReport.failure(ReadFailed, path, 0, file.error, nullptr);
+    if (!TextLoad(&file, &failure)) {
+        ReaderReport.failure(ReadFailed, path, 0, failure.error, nullptr);
         return 1;
     }
     List *current = nullptr;  // no section before the first header

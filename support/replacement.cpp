@@ -127,8 +127,9 @@ bool CopyAttribute(const char *oldPath, int fd, const char *name) {
     return true;
 }
 
-// Makes the new file's attributes those of the old one. 0, or ENOMEM.
-int CopyAttributes(int fd, const char *oldPath) {
+// Makes the new file's attributes those of the old one. False with errno
+// ENOMEM when memory runs out.
+bool CopyAttributes(int fd, const char *oldPath) {
     ssize_t oldSize = 0, newSize = 0;
     char *oldNames = nullptr, *newNames = nullptr;
     bool copied = AttributeNames(-1, oldPath, &oldNames, &oldSize) && AttributeNames(fd, nullptr, &newNames, &newSize);
@@ -141,7 +142,8 @@ int CopyAttributes(int fd, const char *oldPath) {
     }
     std::free(oldNames);
     std::free(newNames);
-    return copied ? 0 : ENOMEM;
+    if (!copied) errno = ENOMEM;
+    return copied;
 }
 
 }  // namespace
@@ -167,20 +169,19 @@ int CreateNewFile(char *pathTemplate, mode_t mode) {
     return -1;
 }
 
-int KeepOwnerModeAndAttributes(int fd, const char *oldPath, const struct stat &old) {
+bool KeepOwnerModeAndAttributes(int fd, const char *oldPath, const struct stat &old) {
     mode_t mode = old.st_mode & 07777;
     // A file given away with its setuid or setgid bits would run as
     // somebody it does not belong to.
     if (fchown(fd, old.st_uid, old.st_gid) != 0) mode &= static_cast<mode_t>(~(S_ISUID | S_ISGID));
-    if (fchmod(fd, mode) != 0) return errno;
-    return CopyAttributes(fd, oldPath);
+    return fchmod(fd, mode) == 0 && CopyAttributes(fd, oldPath);
 }
 
-int PutInPlace(const char *newPath, const char *target) {
+bool PutInPlace(const char *newPath, const char *target) {
     SignalsHeld held;
-    if (rename(newPath, target) != 0) return errno;
+    if (rename(newPath, target) != 0) return false;
     Unguard();
-    return 0;
+    return true;
 }
 
 void RemoveNewFile(const char *newPath) {
@@ -189,15 +190,17 @@ void RemoveNewFile(const char *newPath) {
     Unguard();
 }
 
-int SyncDirectoryOf(char *path) {
+bool SyncDirectoryOf(char *path) {
     char *slash = std::strrchr(path, '/');
     char *cut = slash == path ? slash + 1 : slash;
     char kept = cut != nullptr ? *cut : '\0';
     if (cut != nullptr) *cut = '\0';  // the directory part, for a moment
     int fd = open(cut != nullptr ? path : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (cut != nullptr) *cut = kept;
-    if (fd < 0) return errno;
-    int error = fsync(fd) == 0 ? 0 : errno;
+    if (fd < 0) return false;
+    bool synced = fsync(fd) == 0;
+    int error = errno;
     close(fd);
-    return error;
+    errno = error;  // the reason fsync gave, whatever close does to it
+    return synced;
 }

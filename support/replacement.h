@@ -17,17 +17,17 @@ int CreateNewFile(char *pathTemplate, mode_t mode);
 // Gives the new file the old file's owner and group, then its mode (without
 // setuid and setgid when the owner or group cannot be kept), then every
 // extended attribute of the old file that can be read and set again, ACLs
-// included; attributes the old file lacks are taken away. 0, or the errno
-// value of what failed.
-int KeepOwnerModeAndAttributes(int fd, const char *oldPath, const struct stat &old);
+// included; attributes the old file lacks are taken away. False with errno
+// set when the mode cannot be set or memory runs out.
+bool KeepOwnerModeAndAttributes(int fd, const char *oldPath, const struct stat &old);
 
 // Renames the new file over the target; from then on it is no longer
-// removed by a signal. 0, or the errno value.
-int PutInPlace(const char *newPath, const char *target);
+// removed by a signal. False with errno set.
+bool PutInPlace(const char *newPath, const char *target);
 
 // Removes the new file, for a save that failed, and ends its guard.
 void RemoveNewFile(const char *newPath);
 
 // Syncs the directory that holds the path, so that a rename in it lasts.
-// 0, or the errno value.
-int SyncDirectoryOf(char *path);
+// False with errno set.
+bool SyncDirectoryOf(char *path);

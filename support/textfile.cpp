@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,75 +15,34 @@ namespace {
 
 constexpr int MaxLinkHops = 40;
 
-// Marks the file as failed, for the reason errno gives; false.
-bool Fail(TextFile *file) {
-    if (!file->failed) file->error = errno;
-    file->failed = true;
-    return false;
-}
+// What TextLoad reads at first when the size of the file is not known.
+constexpr std::size_t UnknownSize = 65536;
 
-// Refills the read buffer once it is used up; false when no byte is left or
-// reading failed.
-bool FillBuffer(TextFile *file) {
-    if (file->start < file->end) return true;
-    if (file->ended || file->failed) return false;
-    for (;;) {
-        ssize_t count = read(file->fd, file->buffer, sizeof file->buffer);
-        if (count > 0) {
-            file->start = 0;
-            file->end = static_cast<std::size_t>(count);
-            return true;
-        }
-        if (count == 0) {
-            file->ended = true;
-            return false;
-        }
-        if (errno != EINTR) return Fail(file);
-    }
-}
-
-// Writes out what the write buffer holds.
-void FlushBuffer(TextFile *file) {
+// Writes out what the write buffer holds; a write that fails is kept for
+// TextCommit, and nothing more is written.
+void FlushBuffer(TextWriter *file) {
     std::size_t done = 0;
-    while (!file->failed && done < file->end) {
-        ssize_t count = write(file->fd, file->buffer + done, file->end - done);
+    while (file->writeError == 0 && done < file->used) {
+        ssize_t count = write(file->fd, file->buffer + done, file->used - done);
         if (count >= 0)
             done += static_cast<std::size_t>(count);
         else if (errno != EINTR)
-            Fail(file);
+            file->writeError = errno;
     }
-    file->end = 0;
+    file->used = 0;
 }
 
 // Copies bytes into the write buffer, writing it out whenever it fills.
-void PutBytes(const char *bytes, std::size_t count, TextFile *file) {
+void PutBytes(const char *bytes, std::size_t count, TextWriter *file) {
     while (count > 0) {
-        if (file->end == sizeof file->buffer) FlushBuffer(file);
-        std::size_t room = sizeof file->buffer - file->end;
+        if (file->used == sizeof file->buffer) FlushBuffer(file);
+        std::size_t room = sizeof file->buffer - file->used;
         std::size_t part = count < room ? count : room;
-        std::memcpy(file->buffer + file->end, bytes, part);
-        file->end += part;
+        std::memcpy(file->buffer + file->used, bytes, part);
+        file->used += part;
         bytes += part;
         count -= part;
     }
-}
-
-// The number of bytes at the read position, at most limit, before the end
-// of what the buffer holds or the first byte that text mode reads
-// differently: the CR of a line end, the LF, the end-of-file mark, and the
-// NUL that is reported. The CR comes first, since in a DOS file it stands
-// right before the LF, and each search after it covers only the bytes
-// before what was found.
-constexpr unsigned char SpecialBytes[] = {'\r', '\n', DosEndMark, '\0'};
-
-std::size_t OrdinaryRun(const TextFile *file, std::size_t limit) {
-    const unsigned char *bytes = file->buffer + file->start;
-    std::size_t run = file->end - file->start;
-    if (run > limit) run = limit;
-    for (unsigned char special : SpecialBytes)
-        if (const void *found = std::memchr(bytes, special, run))
-            run = static_cast<std::size_t>(static_cast<const unsigned char *>(found) - bytes);
-    return run;
 }
 
 // A heap text of the first length characters of head followed by tail.
@@ -145,88 +103,69 @@ char *ResolveLinks(const char *path, int *error) {
     return nullptr;
 }
 
+// Reads into the block until it is full or the file ends; false when
+// reading fails, with errno saying why.
+bool ReadInto(int fd, char *block, std::size_t size, std::size_t *count, bool *ended) {
+    while (*count < size) {
+        ssize_t got = read(fd, block + *count, size - *count);
+        if (got > 0) {
+            *count += static_cast<std::size_t>(got);
+        } else if (got == 0) {
+            *ended = true;
+            return true;
+        } else if (errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The failure of the commit, once the new file is no longer needed.
+bool CommitFailed(TextWriter *file, Failure *failure, Failed what, int error) {
+    TextClose(file);
+    return SetFailure(failure, what, error);
+}
+
 }  // namespace
 
-TextFile::~TextFile() { TextClose(this); }
+TextReader::~TextReader() { TextClose(this); }
 
-bool TextOpen(TextFile *file, const char *path) {
+TextWriter::~TextWriter() { TextClose(this); }
+
+bool TextOpen(TextReader *file, const char *path, Failure *failure) {
     file->path = path;
     file->fd = open(path, O_RDONLY | O_CLOEXEC);
-    return file->fd >= 0 || Fail(file);
+    return file->fd >= 0 || SetFailure(failure, Failed::Open, errno);
 }
 
-char *TextGets(char *buffer, int size, TextFile *file) {
-    std::size_t count = 0;
-    std::size_t room = size > 0 ? static_cast<std::size_t>(size - 1) : 0;
-    file->nulRead = false;
-    while (count < room && FillBuffer(file)) {
-        // Ordinary bytes are copied as they stand, a run at a time.
-        std::size_t run = OrdinaryRun(file, room - count);
-        std::memcpy(buffer + count, file->buffer + file->start, run);
-        count += run;
-        file->start += run;
-        if (count == room || file->start == file->end) continue;
-        unsigned char c = file->buffer[file->start++];
-        if (c == '\r' && FillBuffer(file) && file->buffer[file->start] == '\n') {
-            ++file->start;
-            c = '\n';
-        } else if (c == DosEndMark && !FillBuffer(file) && !file->failed) {
-            file->endMark = true;
-            break;
-        }
-        if (c == '\0') file->nulRead = true;
-        buffer[count++] = static_cast<char>(c);
-        if (c == '\n') break;
-    }
-    if (file->failed || count == 0) return nullptr;
-    buffer[count] = '\0';
-    return buffer;
-}
-
-char *TextLoad(TextFile *file) {
+bool TextLoad(TextReader *file, Failure *failure) {
     struct stat info;
     std::size_t expected = fstat(file->fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0
                                ? static_cast<std::size_t>(info.st_size)
-                               : sizeof file->buffer;
+                               : UnknownSize;
     char *text = nullptr;
     std::size_t count = 0;
+    bool ended = false;
     // One byte more than expected is asked for, so that a file that grew is
     // read on; the block has room behind the text for a NUL.
-    for (std::size_t size = expected + 1;; size *= 2) {
+    for (std::size_t size = expected + 1; !ended; size *= 2) {
         // A file that grew leaves its first block behind, in the space.
         char *larger = SpaceCarveBlock(size + 1);
-        if (larger == nullptr) {
-            errno = ENOMEM;
-            Fail(file);
-            break;
-        }
+        if (larger == nullptr) return SetFailure(failure, Failed::Memory, ENOMEM);
         if (count > 0) std::memcpy(larger, text, count);
         text = larger;
-        while (count < size) {
-            ssize_t got = read(file->fd, text + count, size - count);
-            if (got > 0) {
-                count += static_cast<std::size_t>(got);
-            } else if (got == 0) {
-                file->ended = true;
-                break;
-            } else if (errno != EINTR) {
-                Fail(file);
-                break;
-            }
-        }
-        if (file->ended || file->failed) break;
+        if (!ReadInto(file->fd, text, size, &count, &ended)) return SetFailure(failure, Failed::Read, errno);
     }
-    if (file->failed) return nullptr;
     file->endMark = count > 0 && static_cast<unsigned char>(text[count - 1]) == DosEndMark;
     if (file->endMark) --count;
-    file->loaded = text;
-    file->loadedEnd = text + count;
+    file->next = text;
+    file->end = text + count;
     file->firstNul = static_cast<const char *>(std::memchr(text, '\0', count));
-    return text;
+    return true;
 }
 
-bool TextTakeLine(TextFile *file, std::size_t size, TextPiece *piece) {
-    char *start = file->loaded, *end = file->loadedEnd;
+bool TextTakeLine(TextReader *file, std::size_t size, TextPiece *piece) {
+    char *start = file->next, *end = file->end;
     if (start == end) return false;
     std::size_t room = size - 1;
     std::size_t left = static_cast<std::size_t>(end - start);
@@ -238,39 +177,39 @@ bool TextTakeLine(TextFile *file, std::size_t size, TextPiece *piece) {
     if (length > room) {
         piece->length = room;
         piece->terminated = false;
-        file->loaded = start + room;
+        file->next = start + room;
     } else {
         piece->length = length;
         piece->terminated = folded || lineFeed == nullptr;
         if (folded) lineFeed[-1] = '\n';
         if (piece->terminated) start[length] = '\0';
-        file->loaded = lineFeed != nullptr ? lineFeed + 1 : end;
+        file->next = lineFeed != nullptr ? lineFeed + 1 : end;
     }
-    file->nulRead = file->firstNul != nullptr && file->firstNul >= start && file->firstNul < file->loaded;
+    piece->nul = file->firstNul != nullptr && file->firstNul >= start && file->firstNul < file->next;
     return true;
 }
 
-bool TextCreate(TextFile *file, const char *path) {
-
-    file->path = path;
-    file->writing = true;
-    file->targetPath = ResolveLinks(path, &file->error);
-    if (file->targetPath == nullptr) {
-        file->failed = true;
-        return false;
-    }
-    file->targetExists = stat(file->targetPath, &file->target) == 0;
-    file->tempPath = Concat(file->targetPath, DirectoryLength(file->targetPath), ".bootmix-XXXXXX");
-    if (file->tempPath == nullptr) return Fail(file);
-    file->fd = CreateNewFile(file->tempPath, file->targetExists ? 0600 : 0666);
-    if (file->fd >= 0) return true;
-    Fail(file);
-    std::free(file->tempPath);  // nothing was made, so nothing to remove
-    file->tempPath = nullptr;
-    return false;
+void TextClose(TextReader *file) {
+    if (file->fd >= 0) close(file->fd);
+    file->fd = -1;
 }
 
-void TextPuts(const char *text, TextFile *file) {
+bool TextCreate(TextWriter *file, const char *path, Failure *failure) {
+    int error = 0;
+    file->targetPath = ResolveLinks(path, &error);
+    if (file->targetPath == nullptr) return SetFailure(failure, Failed::Create, error);
+    file->targetExists = stat(file->targetPath, &file->target) == 0;
+    file->tempPath = Concat(file->targetPath, DirectoryLength(file->targetPath), ".bootmix-XXXXXX");
+    if (file->tempPath == nullptr) return SetFailure(failure, Failed::Create, ENOMEM);
+    file->fd = CreateNewFile(file->tempPath, file->targetExists ? 0600 : 0666);
+    if (file->fd >= 0) return true;
+    error = errno;
+    std::free(file->tempPath);  // nothing was made, so nothing to remove
+    file->tempPath = nullptr;
+    return SetFailure(failure, Failed::Create, error);
+}
+
+void TextPuts(const char *text, TextWriter *file) {
     // One search finds the line feed or the end of the text; a line's text
     // ends right after its line feed.
     while (*text != '\0') {
@@ -283,32 +222,24 @@ void TextPuts(const char *text, TextFile *file) {
     }
 }
 
-// Records a failure whose reason is the errno value given, unless it is 0.
-void FailWith(TextFile *file, int error) {
-    if (error == 0) return;
-    errno = error;
-    Fail(file);
-}
-
-bool TextCommit(TextFile *file) {
+bool TextCommit(TextWriter *file, Failure *failure) {
     FlushBuffer(file);
-    if (!file->failed && file->targetExists)
-        FailWith(file, KeepOwnerModeAndAttributes(file->fd, file->targetPath, file->target));
-    if (!file->failed && fsync(file->fd) != 0) Fail(file);
-    if (close(file->fd) != 0) Fail(file);
+    int error = file->writeError;
+    if (error == 0 && file->targetExists && !KeepOwnerModeAndAttributes(file->fd, file->targetPath, file->target))
+        error = errno;
+    if (error == 0 && fsync(file->fd) != 0) error = errno;
+    if (close(file->fd) != 0 && error == 0) error = errno;
     file->fd = -1;
-    if (!file->failed) FailWith(file, PutInPlace(file->tempPath, file->targetPath));
-    if (!file->failed) {
-        std::free(file->tempPath);  // it is the target now
-        file->tempPath = nullptr;
-        file->replaced = true;
-        FailWith(file, SyncDirectoryOf(file->targetPath));
-    }
+    if (error == 0 && !PutInPlace(file->tempPath, file->targetPath)) error = errno;
+    if (error != 0) return CommitFailed(file, failure, Failed::Write, error);
+    std::free(file->tempPath);  // it is the target now
+    file->tempPath = nullptr;
+    if (!SyncDirectoryOf(file->targetPath)) return CommitFailed(file, failure, Failed::SyncDirectory, errno);
     TextClose(file);
-    return !file->failed;
+    return true;
 }
 
-void TextClose(TextFile *file) {
+void TextClose(TextWriter *file) {
     if (file->fd >= 0) close(file->fd);
     file->fd = -1;
     if (file->tempPath != nullptr) RemoveNewFile(file->tempPath);

@@ -1,5 +1,6 @@
-// Reading a whole file at once takes the same pieces as reading it piece by
-// piece: the same texts, the same NUL reports and the same end-of-file mark.
+// Taking a loaded file's lines piece by piece gives the pieces that fgets
+// reads from the file in DOS text mode: the same texts, the same NUL
+// reports and the same end-of-file mark.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,29 +32,40 @@ void PrintTo(const Reading &reading, std::ostream *out) {
          << reading.endMark;
 }
 
-Reading Streamed(const std::string &path, int size) {
-    TextFile file;
-    EXPECT_TRUE(TextOpen(&file, path.c_str()));
+// fgets on a file opened in DOS text mode, a character at a time: pieces
+// of at most size - 1 characters, ending after a line feed; a CR right
+// before an LF is dropped, also when it ends one piece and the LF begins
+// the next; a lone CR is kept; a byte 26 that is the file's last byte is
+// the end-of-file mark, not text.
+Reading Streamed(const std::string &bytes, int size) {
+    bool mark = !bytes.empty() && bytes.back() == '\x1a';
+    std::size_t end = mark ? bytes.size() - 1 : bytes.size(), at = 0;
     Reading reading;
-    std::vector<char> buffer(static_cast<std::size_t>(size));
-    while (TextGets(buffer.data(), size, &file) != nullptr) {
-        // A piece with a NUL is as long as what was read, not as strlen says.
-        reading.pieces.push_back(file.nulRead ? "NUL"s : std::string(buffer.data()));
-        reading.nuls.push_back(file.nulRead);
-        if (file.nulRead) return reading;
+    while (at < end) {
+        std::string piece;
+        while (piece.size() < static_cast<std::size_t>(size - 1) && at < end) {
+            char c = bytes[at++];
+            if (c == '\r' && at < end && bytes[at] == '\n') c = bytes[at++];
+            piece += c;
+            if (c == '\n') break;
+        }
+        bool nul = piece.find('\0') != std::string::npos;
+        reading.pieces.push_back(nul ? "NUL"s : piece);
+        reading.nuls.push_back(nul);
+        if (nul) return reading;
     }
-    reading.endMark = file.endMark;
+    reading.endMark = mark;
     return reading;
 }
 
 Reading Loaded(const std::string &path, int size) {
-    TextFile file;
-    EXPECT_TRUE(TextOpen(&file, path.c_str()));
-    char *text = TextLoad(&file);
-    EXPECT_NE(text, nullptr);
+    TextReader file;
+    Failure failure;
+    EXPECT_TRUE(TextOpen(&file, path.c_str(), &failure));
+    EXPECT_TRUE(TextLoad(&file, &failure));
     Reading reading;
-    TextPiece piece;
-    const char *expected = text;  // each piece starts where the one before ended
+    TextPiece piece{};
+    const char *expected = file.next;  // each piece starts where the one before ended
     while (TextTakeLine(&file, static_cast<std::size_t>(size), &piece)) {
         std::string taken(piece.text, piece.length);
         if (piece.terminated) {
@@ -61,11 +73,11 @@ Reading Loaded(const std::string &path, int size) {
         }
         EXPECT_TRUE(piece.text >= expected);
         expected = piece.text + piece.length;
-        reading.pieces.push_back(file.nulRead ? "NUL"s : taken);
-        reading.nuls.push_back(file.nulRead);
-        if (file.nulRead) break;
+        reading.pieces.push_back(piece.nul ? "NUL"s : taken);
+        reading.nuls.push_back(piece.nul);
+        if (piece.nul) break;
     }
-    reading.endMark = file.endMark && !file.nulRead;
+    reading.endMark = file.endMark && !piece.nul;
     return reading;
 }
 
@@ -76,11 +88,11 @@ class TextLoadTest : public testing::Test {
 
     void ExpectSamePieces(const std::string &bytes, int size) {
         harness::WriteBytes(path, bytes);
-        EXPECT_EQ(Loaded(path, size), Streamed(path, size));
+        EXPECT_EQ(Loaded(path, size), Streamed(bytes, size));
     }
 };
 
-TEST_F(TextLoadTest, TakesThePiecesThatTextGetsReads) {
+TEST_F(TextLoadTest, TakesThePiecesThatFgetsReads) {
     const std::string cases[] = {
         "",
         "a",
@@ -133,11 +145,11 @@ TEST_F(TextLoadTest, ReadsWhatAFifoGives) {
         harness::WriteBytes(fifo, text);
         _exit(0);
     }
-    TextFile file;
-    ASSERT_TRUE(TextOpen(&file, fifo.c_str()));
-    char *loaded = TextLoad(&file);
-    ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(std::string(loaded, file.loadedEnd), text);
+    TextReader file;
+    Failure failure;
+    ASSERT_TRUE(TextOpen(&file, fifo.c_str(), &failure));
+    ASSERT_TRUE(TextLoad(&file, &failure));
+    EXPECT_EQ(std::string(file.next, file.end), text);
     waitpid(writer, nullptr, 0);
 }
 
