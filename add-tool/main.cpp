@@ -38,15 +38,20 @@ char *CheckConfigName(char *name) {
     return nullptr;
 }
 
-// True when the file is not there, so that the run starts a new document. A
+// Reads the file, or starts an empty document for a file not there yet. A
 // file that is there but cannot be opened is left to the reader to report.
-bool IsNewFile(const char *path) { return FileOpenError(path) == ENOENT; }
-
-// Reads the file, or starts an empty document for a file not there yet.
 bool LoadDocument(const char *path) {
-    if (IsNewFile(path)) return NewDocument();
+    Failure failure;
+    if (FileIsMissing(path)) {
+        if (NewDocument(&failure)) return true;
+        SayFailure(failure, path);
+        return false;
+    }
     if (Verbose) std::printf(ReadingLine, path);
-    return LoadConfigFile(path);
+    ReaderReport report = {SayWarning, const_cast<char *>(path)};
+    if (ReadConfigFile(path, &report, &failure) == 0) return true;
+    SayReadFailure(failure, path);
+    return false;
 }
 
 // Merges every section=file argument; false after printing why one failed.
@@ -78,8 +83,12 @@ int main(int argc, char **argv) {
     if (name == nullptr) return 1;
 
     const char *path;
-    if (ChooseConfigFile(args[SlotConfigFile].text, &path) == ConfigFailed || !LockConfigFile(path)) return 1;
-    if (!LoadDocument(path) || !ContinueAfterWarnings()) return 1;
+    Failure failure;
+    if (FindConfigFile(args[SlotConfigFile].text, &path, &failure) == ConfigFailed) {
+        SayFailure(failure, path);
+        return 1;
+    }
+    if (!LockForChange(path) || !LoadDocument(path) || !ContinueAfterWarnings(Document.warningCount)) return 1;
 
     if (ListFindName(ListHeadNode(Document.MenuList), name, 1) != nullptr) {
         std::printf(NameExistsLine, name);
@@ -95,5 +104,7 @@ int main(int argc, char **argv) {
     if (!MergeFileList(args[SlotFileList].list, id)) return 1;
 
     if (Verbose) std::printf(UpdatingLine, path);
-    return WriteConfigFile(path);
+    if (WriteConfigFile(path, &failure) == 0) return 0;
+    SayFailure(failure, path);
+    return 1;
 }

@@ -9,10 +9,6 @@
 // all 26 are in use. Digits are never chosen.
 char ChooseId(const char *name);
 
-// 1 if no record of the MenuList has the letter among its IDs and no entry
-// line of a file section names it, else 0.
-int IdIsFree(char letter);
-
 // Links the menu line TAB, ID, TAB, name, LF into the LineList after the
 // last menu entry's line, or after a new "[menu]" line at the top of the
 // file when the menu has no entries.

@@ -9,26 +9,27 @@
 #include "boot-tool/messages.h"
 #include "config/toolflow.h"
 #include "support/dosstr.h"
+#include "support/failure.h"
 #include "support/filelock.h"
 
 const char *ConfigPath;
 
 namespace {
 
-void PrintWarning(const char *path, std::int32_t line, const char *text) {
+void PrintWarning(void *path, std::int32_t line, const char *text) {
     std::fputs("Bootmix: ", stderr);
-    std::fprintf(stderr, ReaderWarning, path, line, text);
+    std::fprintf(stderr, ReaderWarning, static_cast<const char *>(path), line, text);
 }
 
-// The reader's failures in this program's words; the tools' message is
-// not used.
-void PrintFailure(ReadFailure failure, const char *path, std::int32_t line, int error, const char *) {
-    switch (failure) {
-    case ReadCantOpen: Complain(CantOpenFile, path, std::strerror(error)); break;
-    case ReadNulCharacter: Complain(NulCharacterAt, path, line); break;
-    case ReadFailed: Complain(CantReadFile, path, std::strerror(error)); break;
-
-    case ReadNoMemory: Complain(NoMemory); break;
+// Says why the file could not be read, in this program's words; the
+// tools' message is not used.
+void SayReadFailure(const Failure &failure, const char *path) {
+    switch (failure.what) {
+    case Failed::Open: return Complain(CantOpenFile, path, std::strerror(failure.error));
+    case Failed::NulCharacter: return Complain(NulCharacterAt, path, failure.line);
+    case Failed::Read: return Complain(CantReadFile, path, std::strerror(failure.error));
+    case Failed::NotRegular: return Complain(NotRegularFile, path);
+    default: return Complain(NoMemory);
     }
 }
 
@@ -54,19 +55,19 @@ void Complain(const char *format, ...) {
     std::fputc('\n', stderr);
 }
 
-bool LoadConfigForReading(const char *option, WarningRoutine warning) {
-    if (FindConfigFile(option, &ConfigPath) == ConfigNoMemory) {
+bool LoadConfigForReading(const char *option, const ReaderReport *report) {
+    Failure failure;
+    // An empty -C is a usage error, refused before.
+    if (FindConfigFile(option, &ConfigPath, &failure) == ConfigFailed) {
         Complain(NoMemory);
         return false;
     }
-    ReaderReport = {warning != nullptr ? warning : PrintWarning, PrintFailure};
-
+    ReaderReport printed = {PrintWarning, const_cast<char *>(ConfigPath)};
     // A file that is not there is left to the reader to report.
-    if (LockFile(ConfigPath, LOCK_SH, nullptr) == LockNotRegular) {
-        Complain(NotRegularFile, ConfigPath);
-        return false;
-    }
-    return ReadConfigFile(ConfigPath) == 0;
+    bool locked = LockFile(ConfigPath, LOCK_SH, &failure) || failure.what != Failed::NotRegular;
+    if (locked && ReadConfigFile(ConfigPath, report != nullptr ? report : &printed, &failure) == 0) return true;
+    SayReadFailure(failure, ConfigPath);
+    return false;
 }
 
 const ConfigType *FindConfiguration(char *name) {

@@ -18,14 +18,11 @@ enum ExitCode {
 // it is chosen.
 extern const char *ConfigPath;
 
-// What becomes of a reader warning (see ReaderReports).
-using WarningRoutine = void (*)(const char *path, std::int32_t line, const char *text);
-
 // Chooses the file as the tools choose theirs (option: -C, or null), takes
 // a shared lock on it and reads it. Every reader warning goes to the
-// routine, or is printed on standard error when it is null. False after
+// report, or is printed on standard error when it is null. False after
 // saying why the file cannot be read.
-bool LoadConfigForReading(const char *option, WarningRoutine warning);
+bool LoadConfigForReading(const char *option, const ReaderReport *report);
 
 
 // The menu record of the configuration the user named: a menu name,

@@ -1,12 +1,14 @@
 #include "boot-tool/drive.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "boot-tool/bootmix.h"
@@ -22,6 +24,7 @@ namespace {
 struct DriveFile : Node {
     List lines;           // nodes whose names are the lines' texts, without line ends
     const char *section;  // the first section planned into it; null for a file the export makes
+    TextWriter *writer;   // while it is saved: its new file, beside it
 };
 
 // The directory that stands for the root of the drive, and the files
@@ -103,44 +106,77 @@ bool ResolvePath(char *path) {
     return true;
 }
 
-// Makes the folders of the path that are not there. False after saying why
+// Sets the full path of the drive to that of the path below it.
+void SetFullPath(const char *path) { std::strcpy(Drive.full + Drive.base, path); }
+
+// Makes the folders of the path that are not there, each noted at the head
+// of made, and leaves the full path at the path's. False after saying why
 // one cannot be made.
-bool MakeFolders(const char *path) {
+bool MakeFolders(const char *path, List *made) {
     for (const char *slash = std::strchr(path, '/'); slash != nullptr; slash = std::strchr(slash + 1, '/')) {
         std::size_t end = Drive.base + (slash - path);
         std::memcpy(Drive.full + Drive.base, path, slash - path);
         Drive.full[end] = '\0';
-        if (mkdir(Drive.full, 0777) != 0 && errno != EEXIST) {
+        // Noted before it is made, so that no folder is made that is not noted.
+        Node *folder = NodeCreate(sizeof(Node), Drive.full);
+        if (folder == nullptr) {
+            Complain(NoMemory);
+            return false;
+        }
+        if (mkdir(Drive.full, 0777) == 0) {
+            ListAddHead(made, folder);
+        } else if (errno != EEXIST) {
             Complain(CantMakeFolder, Drive.full, std::strerror(errno));
             return false;
         }
     }
-    std::strcpy(Drive.full + Drive.base, path);
+    SetFullPath(path);
     return true;
 }
 
-// Saves the file's lines as the tools save theirs, each as a line of DOS
-// text. False after saying why it failed.
-bool SaveLines(const char *full, const List *lines) {
-    TextWriter text;
-    Failure failure;
-    if (!TextCreate(&text, full, &failure)) {
-        Complain("can't write '%s': %s", full, std::strerror(failure.error));
-        return false;
-    }
-    for (const Node *line : ListRecords(lines)) {
-        TextPuts(line->name, &text);
-        TextPuts("\n", &text);
-    }
-    if (TextCommit(&text, &failure)) return true;
-    Complain(failure.what == Failed::SyncDirectory ? "can't sync the directory of '%s': %s" : "can't write '%s': %s", full,
+// Says why the save of the file at the full path failed; false.
+bool SaveFailed(const Failure &failure, const char *full) {
+    Complain(failure.what == Failed::SyncDirectory ? CantSyncDirectory : CantWriteFile, full,
              std::strerror(failure.error));
     return false;
 }
 
+// Writes the file's lines, each as a line of DOS text, into a new file
+// beside the file at the full path, and syncs it, as the tools save
+// theirs; it is not in place yet. False after saying why it failed.
+bool WriteNewFile(DriveFile *file, const char *full) {
+    void *memory = std::calloc(1, sizeof(TextWriter));
+    if (memory == nullptr) {
+        Complain(NoMemory);
+        return false;
+    }
+    file->writer = new (memory) TextWriter;
+    Failure failure;
+    if (!TextCreate(file->writer, full, &failure)) return SaveFailed(failure, full);
+    for (const Node *line : ListRecords(&file->lines)) {
+        TextPuts(line->name, file->writer);
+        TextPuts("\n", file->writer);
+    }
+    return TextFinish(file->writer, &failure) || SaveFailed(failure, full);
+}
+
+// Ends the save: every new file not in place is removed, and every folder
+// the save made is taken away again, the newest first, when the save
+// failed.
+void EndSave(const List *made, bool failed) {
+    for (DriveFile *file : ListRecords<DriveFile>(Drive.files)) {
+        if (file->writer == nullptr) continue;
+        file->writer->~TextWriter();
+        std::free(file->writer);
+        file->writer = nullptr;
+    }
+    if (failed)
+        for (const Node *folder : ListRecords(made)) rmdir(folder->name);
+}
+
 }  // namespace
 
-bool DrivePath(const char *sectionName, char *path) {
+bool DrivePath(const char *sectionName, char *path, std::size_t size) {
     const char *name = sectionName;
     if (IsLetter(static_cast<unsigned char>(name[0])) && name[1] == ':') name += 2;
     char *end = path;
@@ -149,7 +185,7 @@ bool DrivePath(const char *sectionName, char *path) {
         name += component.size();
         if (*name != '\0') ++name;
         if (component.empty() || component == ".") continue;
-        if (component == "..") return false;
+        if (component == ".." || static_cast<std::size_t>(end - path) + 1 + component.size() >= size) return false;
         if (end != path) *end++ = '/';
         end = std::copy(component.begin(), component.end(), end);
     }
@@ -189,7 +225,7 @@ bool OpenDrive(const char *directory) {
 
 bool AddToDrive(const char *dosName, List *lines, const char *section) {
     char path[DrivePathSize];
-    if (!DrivePath(dosName, path)) {
+    if (!DrivePath(dosName, path, sizeof path)) {
         Complain(PointsOutside, dosName);
         return false;
     }
@@ -216,11 +252,28 @@ bool AddToDrive(const char *dosName, List *lines, const char *section) {
 }
 
 bool SaveDrive(bool verbose) {
-    for (const DriveFile *file : ListRecords<DriveFile>(Drive.files)) {
-        if (!MakeFolders(file->name) || !SaveLines(Drive.full, &file->lines)) return false;
+    List *made = ListCreate(nullptr);
+    if (made == nullptr) {
+        Complain(NoMemory);
+        return false;
+    }
+    // Every file is written beside its place before the first one takes
+    // it, so that a failure on the way leaves the drive as it was.
+    for (DriveFile *file : ListRecords<DriveFile>(Drive.files)) {
+        if (MakeFolders(file->name, made) && WriteNewFile(file, Drive.full)) continue;
+        EndSave(made, true);
+        return false;
+    }
+    bool saved = true;
+    for (DriveFile *file : ListRecords<DriveFile>(Drive.files)) {
+        SetFullPath(file->name);
+        Failure failure;
+        saved = TextCommit(file->writer, &failure) || SaveFailed(failure, Drive.full);
+        if (!saved) break;
         if (verbose) std::printf("%s\n", Drive.full);
     }
-    return true;
+    EndSave(made, false);
+    return saved;
 }
 
 int WriteConfiguration(const BootmixRequest *request) {

@@ -17,9 +17,11 @@
 constexpr int DrivePathSize = LineBufferSize;
 
 // The path of the section name below the directory, folders separated by
-// '/', empty and "." components dropped. False when the name is empty after
-// that or holds a ".." component: it points outside the directory.
-bool DrivePath(const char *sectionName, char *path);
+// '/', empty and "." components dropped, in the size characters of path.
+// False when the name is empty after that or holds a ".." component: it
+// points outside the directory (a name that does not fit counts so too,
+// though a name from one piece of a line always fits DrivePathSize).
+bool DrivePath(const char *sectionName, char *path, std::size_t size);
 
 // Opens the directory that stands for the root of the drive, for the rest
 // of the run: a directory, not a symbolic link. False after saying why it
@@ -35,7 +37,9 @@ bool AddToDrive(const char *dosName, List *lines, const char *section);
 
 // Makes the folders the planned files need and saves every file as the
 // tools save theirs, as DOS text, printing the path of each when verbose.
-// False after saying why one failed; the files saved before it stay.
+// Every file is written and synced beside its place before the first one
+// is put in place: a failure until then leaves the drive as it was (the
+// folders made are taken away again). False after saying why one failed.
 bool SaveDrive(bool verbose);
 
 // write "Configuration" <directory>: every file section of the file, for

@@ -66,6 +66,10 @@ constexpr char DeletedLine[] = "Configuration \"%s\" deleted.\n";
 // means; "Configuration file not changed." follows where it is so.
 void SayFailure(const Failure &failure, const char *path);
 
+// SayFailure for a reading of the file, then the line that says that the
+// file could not be read.
+void SayReadFailure(const Failure &failure, const char *path);
+
 // Prints a warning of the reader about the line of the file at path, a
 // text.
 void SayWarning(void *path, std::int32_t line, const char *text);

@@ -1,5 +1,4 @@
 #include <cerrno>
-
 #include <cstring>
 
 #include "config/document.h"
@@ -7,7 +6,7 @@
 
 ConfigDocument Document;
 
-bool NewDocument() {
+bool NewDocument(Failure *failure) {
     Document.start = SpaceMark();
     Document.lineNumber = Document.warningCount = 0;
     Document.currentLine = nullptr;
@@ -16,9 +15,7 @@ bool NewDocument() {
     Document.MenuList = ListCreate(nullptr);
     Document.SectionList = ListCreate(nullptr);
     if (Document.LineList != nullptr && Document.MenuList != nullptr && Document.SectionList != nullptr) return true;
-    ReaderReport.failure(ReadNoMemory, nullptr, 0, ENOMEM, nullptr);
-
-    return false;
+    return SetFailure(failure, Failed::Memory, ENOMEM);
 }
 
 void ReleaseDocument() {

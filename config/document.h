@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "support/failure.h"
 #include "support/limits.h"
 #include "support/lists.h"
 #include "support/textfile.h"
@@ -63,8 +64,8 @@ extern ConfigDocument Document;
 
 // Makes the Document a new, empty one, carved from the space from here on:
 // no lines, an empty menu and no file sections. False when memory runs
-// out, after reporting so.
-bool NewDocument();
+// out, with Failed::Memory.
+bool NewDocument(Failure *failure);
 
 // Releases everything the Document holds, and all else carved from the
 // space after it began, and leaves an empty LineList. The programs keep
@@ -100,44 +101,23 @@ Node *LineEnd(Node *anchor);
 // the writer drops the whole line.
 void DropLine(Node *line);
 
-// How a reading failed.
-enum ReadFailure {
-    ReadCantOpen,      // the file cannot be opened
-    ReadNulCharacter,  // the line read last holds a NUL byte
-    ReadFailed,        // a read of the file failed
-    ReadNoMemory,      // memory ran out
+// Where the reader's warnings go as it finds them: the routine is called
+// with the context, the number of the malformed line as the reader counts
+// lines, and the text of its warning ("Malformed Config Line\n").
+struct ReaderReport {
+    void (*warning)(void *context, std::int32_t line, const char *text);
+    void *context;
 };
-
-// Where the reader's messages go. By default they are printed on standard
-// output as the tools show them; a program that shows them otherwise sets
-// its own routines before it reads.
-struct ReaderReports {
-    // A malformed line of the file at path, numbered as the reader counts
-    // lines, and the text of its warning ("Malformed Config Line\n").
-    void (*warning)(const char *path, std::int32_t line, const char *text);
-    // A failure that ends the reading of the file at path, at the line
-    // numbered (or 0), with the errno value that says why (or 0). When
-    // memory ran out, what names the record being made ("ConfigType"), or
-    // is null for the document itself.
-    void (*failure)(ReadFailure failure, const char *path, std::int32_t line, int error, const char *what);
-
-};
-extern ReaderReports ReaderReport;
 
 // Reads the whole file into a new Document, reporting a numbered warning
-// for every malformed line. 0 on success; 1 after reporting why it failed.
-int ReadConfigFile(const char *path);
+// for every malformed line. 0 on success; 1 when it failed, with the
+// failure: Failed::Open, Failed::Read, Failed::NulCharacter at its line, or
+// when memory ran out Failed::Memory for the document, Failed::LineMemory,
+// Failed::SectionMemory (with the line's text or the section's name) or
+// Failed::EntryMemory for the record of a line.
+int ReadConfigFile(const char *path, const ReaderReport *report, Failure *failure);
 
-
-// Takes the lines of the text loaded from the file (TextLoad) one after
-// another, appends each to the LineList, and returns the significant text
-// (SignificantText of support/dosstr.h) of the next line that is neither
-// blank nor a comment: a view into the line's text, which stays as read.
-// An empty view without data at the end of the text, and when it failed
-// (then *failed is set and the reason has been reported).
-std::string_view ReadConfigLine(TextReader *file, bool *failed);
-
-
-// Replaces the file with the LineList. 0 on success; 1 after printing why
-// it failed, with the file as it was.
-int WriteConfigFile(const char *path);
+// Replaces the file with the LineList. 0 on success; 1 with the failure of
+// the save (support/textfile.h), the file as it was unless the failure is
+// Failed::SyncDirectory.
+int WriteConfigFile(const char *path, Failure *failure);

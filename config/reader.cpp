@@ -1,63 +1,31 @@
 #include <cerrno>
-#include <cstdarg>
-
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "config/document.h"
 #include "config/flagexpr.h"
 #include "support/dosstr.h"
+#include "support/formatted.h"
 
 namespace {
 
-// Whether the piece read last ended its physical line, and whether the
-// line read last is a later piece of a longer physical line.
-bool PieceEnded = true;
-bool LineContinues = false;
-
-void PrintWarning(const char *path, std::int32_t line, const char *text) {
-    std::printf("Warning: line %d, file %s: %s", line, path, text);
-}
-
-void PrintFailure(ReadFailure failure, const char *path, std::int32_t line, int, const char *what) {
-    switch (failure) {
-    case ReadCantOpen: std::printf("Couldn't open configuration file '%s'\n", path); break;
-    case ReadNulCharacter: std::printf("Error: NUL character at line %d, file %s\n", line, path); break;
-    case ReadFailed: std::printf("Error: Couldn't read configuration file '%s'\n", path); break;
-    case ReadNoMemory:
-        if (what == nullptr)
-            std::printf("Error, insufficent memory.\n");
-        else
-            std::printf("Error: Out of memory at line %5d: %s\n", line, what);
-        break;
-    }
-}
-
-// Room for the text of a warning, or for the record named when memory ran
-// out: a line's text and a few words.
-constexpr int MessageSize = LineBufferSize + 128;
+// One reading of a file: where its warnings and its failure go, and what
+// it knows of the pieces taken so far.
+struct Reading {
+    const ReaderReport *report;
+    Failure *failure;
+    bool pieceEnded;     // the piece taken last ended its physical line
+    bool lineContinues;  // the line taken last is a later piece of a longer physical line
+};
 
 // Reports a warning about the line being read and counts it.
-[[gnu::format(printf, 2, 3)]] void Warn(const char *path, const char *format, ...) {
-    char text[MessageSize];
-    std::va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(text, sizeof text, format, arguments);
-    va_end(arguments);
-    ReaderReport.warning(path, Document.lineNumber, text);
+void Warn(const Reading *reading, const FormattedText &warning) {
+    reading->report->warning(reading->report->context, Document.lineNumber, warning.text);
     ++Document.warningCount;
 }
 
-// Reports that memory ran out while the record of the line being read,
-// described by the format, was made.
-[[gnu::format(printf, 2, 3)]] void OutOfMemory(const char *path, const char *format, ...) {
-    char what[MessageSize];
-    std::va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(what, sizeof what, format, arguments);
-    va_end(arguments);
-    ReaderReport.failure(ReadNoMemory, path, Document.lineNumber, ENOMEM, what);
+// Fails the reading: memory ran out for the record of the line being read.
+bool NoRecord(const Reading *reading, Failed what, std::string_view subject = {}) {
+    return SetFailure(reading->failure, what, ENOMEM, Document.lineNumber, subject);
 }
 
 // Whether the significant text begins with the prefix, case ignored.
@@ -68,12 +36,12 @@ bool BeginsWith(std::string_view text, const char *prefix) {
 
 // Opens a file section for a "[file=" header; its entries become the
 // current section. Null when memory runs out.
-List *OpenFileSection(const char *path, std::string_view header) {
+List *OpenFileSection(const Reading *reading, std::string_view header) {
     // The name ends before the last character, the closing ']'.
     std::string_view name = header.substr(6, header.size() > 6 ? header.size() - 7 : 0);
     FileType *section = NewSection(name);
     if (section == nullptr) {
-        OutOfMemory(path, "FileType '%.*s'", static_cast<int>(name.size()), name.data());
+        NoRecord(reading, Failed::SectionMemory, name);
         return nullptr;
     }
     ListAddTail(Document.SectionList, section);
@@ -83,20 +51,20 @@ List *OpenFileSection(const char *path, std::string_view header) {
 }
 
 // Warns about a menu token with a character that is neither letter nor digit.
-void CheckMenuToken(const char *path, const char *token) {
+void CheckMenuToken(const Reading *reading, const char *token) {
     for (const char *c = token; *c != '\0'; ++c) {
         auto code = static_cast<unsigned char>(*c);
         if (IsLetterOrDigit(code)) continue;
         char shown[2] = {code >= 32 && code <= 126 ? *c : ' ', '\0'};
-        Warn(path, "Illegal flag character: '%s'\n", shown);
+        Warn(reading, Formatted("Illegal flag character: '%s'\n", shown));
         return;
     }
 }
 
-void CheckSectionToken(const char *path, const char *token) {
-    std::int16_t status = FlagExpressionStatus(token);
-    if (status == FlagExpressionBad) Warn(path, "Bad expression: %s\n", token);
-    if (status == FlagExpressionTooLarge) Warn(path, "Expression too large: %s\n", token);
+void CheckSectionToken(const Reading *reading, const char *token) {
+    FlagStatus status = FlagExpressionStatus(token);
+    if (status == FlagExpressionBad) Warn(reading, Formatted("Bad expression: %s\n", token));
+    if (status == FlagExpressionTooLarge) Warn(reading, Formatted("Expression too large: %s\n", token));
 }
 
 // The token copy of an entry line: its first word, upper-cased as it is
@@ -108,12 +76,12 @@ char *TokenCopy(std::string_view word) {
     return token;
 }
 
-// Adds an entry line to the current section; 1 when memory runs out.
-int AddEntry(const char *path, List *current, std::string_view text) {
+// Adds an entry line to the current section; false when memory runs out.
+bool AddEntry(const Reading *reading, List *current, std::string_view text) {
     std::size_t blank = WordLength(text);
     if (blank == text.size()) {
-        Warn(path, "Malformed Config Line\n");
-        return 0;
+        Warn(reading, Formatted("Malformed Config Line\n"));
+        return true;
     }
     auto *entry = SpaceRecord<ConfigType>();
     if (entry != nullptr && current == Document.MenuList) {
@@ -122,44 +90,43 @@ int AddEntry(const char *path, List *current, std::string_view text) {
         if (entry->name == nullptr) entry = nullptr;
     }
     if (entry != nullptr) entry->token = TokenCopy(text.substr(0, blank));
-    if (entry == nullptr || entry->token == nullptr) {
-        OutOfMemory(path, "ConfigType");
-        return 1;
-    }
+    if (entry == nullptr || entry->token == nullptr) return NoRecord(reading, Failed::EntryMemory);
     ListAddTail(current, entry);
     entry->line = Document.currentLine;
     entry->lineNumber = Document.lineNumber;
-    entry->continued = LineContinues;
+    entry->continued = reading->lineContinues;
     if (current == Document.MenuList)
-        CheckMenuToken(path, entry->token);
+        CheckMenuToken(reading, entry->token);
     else
-        CheckSectionToken(path, entry->token);
-    return 0;
+        CheckSectionToken(reading, entry->token);
+    return true;
 }
 
-}  // namespace
-
-ReaderReports ReaderReport = {PrintWarning, PrintFailure};
-
-std::string_view ReadConfigLine(TextReader *file, bool *failed) {
+// Takes the lines of the text loaded from the file (TextLoad) one after
+// another, appends each to the LineList, and returns the significant text
+// (SignificantText of support/dosstr.h) of the next line that is neither
+// blank nor a comment: a view into the line's text, which stays as read.
+// An empty view without data at the end of the text, and when it failed
+// (then *failed is set and the reading's failure says why).
+std::string_view ReadConfigLine(Reading *reading, TextReader *file, bool *failed) {
     TextPiece piece;
     while (TextTakeLine(file, LineBufferSize, &piece)) {
         ++Document.lineNumber;
         // A NUL would cut the line short on its way through the texts.
         if (piece.nul) {
-            ReaderReport.failure(ReadNulCharacter, file->path, Document.lineNumber, 0, nullptr);
             *failed = true;
+            SetFailure(reading->failure, Failed::NulCharacter, 0, Document.lineNumber);
             return {};
         }
         auto *line = SpaceRecord<Node>();
         if (line != nullptr) line->name = piece.terminated ? piece.text : SpaceText(piece.text, piece.length);
         if (line == nullptr || line->name == nullptr) {
-            OutOfMemory(file->path, "FileType '%.*s'", static_cast<int>(piece.length), piece.text);
             *failed = true;
+            NoRecord(reading, Failed::LineMemory, {piece.text, piece.length});
             return {};
         }
-        LineContinues = !PieceEnded;
-        PieceEnded = piece.length > 0 && line->name[piece.length - 1] == '\n';
+        reading->lineContinues = !reading->pieceEnded;
+        reading->pieceEnded = piece.length > 0 && line->name[piece.length - 1] == '\n';
         Document.currentLine = line;
         ListAddTail(Document.LineList, line);
         std::string_view text = SignificantText({line->name, piece.length});
@@ -168,36 +135,32 @@ std::string_view ReadConfigLine(TextReader *file, bool *failed) {
     return {};
 }
 
-int ReadConfigFile(const char *path) {
-    PieceEnded = true;
-    TextReader file;
-    Failure failure;
-    if (!TextOpen(&file, path, &failure)) {
-        ReaderReport.failure(ReadCantOpen, path, 0, failure.error, nullptr);
+}  // namespace
 
-        return 1;
-    }
-    if (!NewDocument()) return 1;
+int ReadConfigFile(const char *path, const ReaderReport *report, Failure *failure) {
+    TextReader file;
+    if (!TextOpen(&file, path, failure) || !NewDocument(failure)) return 1;
     // A failed read, or no memory for the text, ends the reading before a
     // line is taken: what follows would be lost.
-    if (!TextLoad(&file, &failure)) {
-        ReaderReport.failure(ReadFailed, path, 0, failure.error, nullptr);
+    if (!TextLoad(&file, failure)) {
+        SetFailure(failure, Failed::Read, failure->error);
         return 1;
     }
+    Reading reading = {report, failure, true, false};
     List *current = nullptr;  // no section before the first header
     bool failed = false;
-    for (std::string_view text; (text = ReadConfigLine(&file, &failed)).data() != nullptr;) {
+    for (std::string_view text; (text = ReadConfigLine(&reading, &file, &failed)).data() != nullptr;) {
         bool header = text.front() == '[';  // the three header lines, at a glance
         if (header && BeginsWith(text, "[file=")) {
-            current = OpenFileSection(path, text);
+            current = OpenFileSection(&reading, text);
             if (current == nullptr) return 1;
         } else if (header && BeginsWith(text, "[MENU]")) {
             current = Document.MenuList;
         } else if (header && BeginsWith(text, "[SCROLL=")) {
             // the current section stays what it was
         } else if (current == nullptr) {
-            Warn(path, "Unrecognized or out of context entry.\n");
-        } else if (AddEntry(path, current, text) != 0) {
+            Warn(&reading, Formatted("Unrecognized or out of context entry.\n"));
+        } else if (!AddEntry(&reading, current, text)) {
             return 1;
         }
     }

@@ -18,13 +18,22 @@ enum UnmixSlot { SlotName, SlotConfigFile, SlotHelp };
 
 // Chooses and reads the file; false after printing why it cannot be used.
 bool LoadDocument(const char **path, const char *option) {
-    ConfigChoice choice = ChooseConfigFile(option, path);
-    if (choice == ConfigFailed) return false;
+    Failure failure;
+    ConfigChoice choice = FindConfigFile(option, path, &failure);
+    if (choice == ConfigFailed) {
+        SayFailure(failure, *path);
+        return false;
+    }
     if (choice == ConfigNotFound) {
         std::printf(CantFindLine, *path);
         return false;
     }
-    if (!LockConfigFile(*path) || !LoadConfigFile(*path)) return false;
+    if (!LockForChange(*path)) return false;
+    ReaderReport report = {SayWarning, const_cast<char *>(*path)};
+    if (ReadConfigFile(*path, &report, &failure) != 0) {
+        SayReadFailure(failure, *path);
+        return false;
+    }
     const char *missing = ListIsEmpty(Document.SectionList) ? "file sections"
                           : ListIsEmpty(Document.MenuList)  ? "menu section"
                                                             : nullptr;
@@ -63,12 +72,15 @@ int main(int argc, char **argv) {
     if (args == nullptr) return exitCode;
 
     const char *path;
-    if (!LoadDocument(&path, args[SlotConfigFile].text) || !ContinueAfterWarnings()) return 1;
+    if (!LoadDocument(&path, args[SlotConfigFile].text) || !ContinueAfterWarnings(Document.warningCount)) return 1;
     // The reader reads names without the white space at their ends.
     if (!DeleteMatching(TrimLine(args[SlotName].text))) {
         std::printf(NoMatchLine);
         std::printf(NotChangedMessage);
         return 1;
     }
-    return WriteConfigFile(path);
+    Failure failure;
+    if (WriteConfigFile(path, &failure) == 0) return 0;
+    SayFailure(failure, path);
+    return 1;
 }

@@ -64,7 +64,9 @@ void Require(bool holds, const char *property) {
 bool ReadInput(const std::uint8_t *data, std::size_t size) {
     static const std::string input = ScratchPath("input.cfg");
     WriteFileBytes(input, data, size);
-    return ReadConfigFile(input.c_str()) == 0;
+    ReaderReport report = {[](void *, std::int32_t, const char *) {}, nullptr};
+    Failure failure;
+    return ReadConfigFile(input.c_str(), &report, &failure) == 0;
 }
 
 void RequireWholeDocument() {

@@ -26,6 +26,9 @@ enum class Failed : std::uint8_t {
     SyncDirectory,  // the new file is in place, but its directory could not be synced
     NotRegular,     // a device, FIFO or socket, where a file is wanted
     ReadOnly,       // a file that may not be written
+    Busy,           // another program holds the lock
+    EmptyName,      // a file name that is empty
+    SearchMemory,   // the search along PATH ran out of memory: ErrorText says so
 };
 
 struct Failure {

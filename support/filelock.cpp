@@ -7,30 +7,24 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 
 namespace {
 
-// The descriptor that holds the lock, open until the program ends.
+// The descriptor that holds the lock, open until the program ends: the
+// lock lasts as long as it is open.
 int LockHolder = -1;
-bool WaitShown = false;
 
 bool SameFile(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Locks the descriptor, waiting for another holder; says so once.
-bool Lock(int fd, int operation, const char *waitName) {
-    if (flock(fd, operation | LOCK_NB) == 0) return true;
-    if (errno != EWOULDBLOCK) return false;
-    if (waitName != nullptr && !WaitShown) {
-        std::printf("Waiting for another program to release '%s'...\n", waitName);
-        std::fflush(stdout);
-        WaitShown = true;
-    }
+// Locks the descriptor, waiting for another holder unless the operation
+// has LOCK_NB; false with the failure.
+bool Lock(int fd, int operation, Failure *failure) {
     int result;
     do result = flock(fd, operation);
     while (result != 0 && errno == EINTR);
-    return result == 0;
+    if (result == 0) return true;
+    return SetFailure(failure, errno == EWOULDBLOCK ? Failed::Busy : Failed::Open, errno);
 }
 
 // Opens the directory that holds path (the part up to its last '/', else
@@ -41,7 +35,10 @@ int OpenDirectoryOf(const char *path) {
     if (slash == nullptr) return open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     std::size_t length = slash == path ? 1 : static_cast<std::size_t>(slash - path);
     char directory[PATH_MAX];
-    if (length >= sizeof directory) return -1;
+    if (length >= sizeof directory) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
     std::memcpy(directory, path, length);
     directory[length] = '\0';
     return open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -61,41 +58,46 @@ void Hold(int fd) {
 
 }  // namespace
 
-LockResult LockFile(const char *path, int operation, const char *waitName) {
+bool LockFile(const char *path, int operation, Failure *failure) {
     for (;;) {
         struct stat named;
         if (stat(path, &named) != 0) {
-            if (errno != ENOENT) return LockUnavailable;
+            if (errno != ENOENT) return SetFailure(failure, Failed::Open, errno);
             // No file yet: its directory stands for it until it exists.
             int directory = OpenDirectoryOf(path);
-            if (directory < 0) return LockUnavailable;
-            if (!Lock(directory, operation, waitName)) {
+            if (directory < 0) return SetFailure(failure, Failed::Open, errno);
+            if (!Lock(directory, operation, failure)) {
                 close(directory);
-                return LockUnavailable;
+                return false;
             }
             if (stat(path, &named) != 0 && errno == ENOENT) {
                 Hold(directory);
-                return LockHeld;
+                return true;
             }
             close(directory);  // made meanwhile: lock the file itself
             continue;
         }
-        if (!S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode)) return LockNotRegular;
+        if (!S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode)) return SetFailure(failure, Failed::NotRegular);
         int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) return LockUnavailable;
+        if (fd < 0) return SetFailure(failure, Failed::Open, errno);
         struct stat locked, now;
-        if (!Lock(fd, operation, waitName) || fstat(fd, &locked) != 0) {
+        if (!Lock(fd, operation, failure)) {
             close(fd);
-            return LockUnavailable;
+            return false;
+        }
+        if (fstat(fd, &locked) != 0) {
+            SetFailure(failure, Failed::Open, errno);
+            close(fd);
+            return false;
         }
         if (!S_ISREG(locked.st_mode) && !S_ISDIR(locked.st_mode)) {
             close(fd);
-            return LockNotRegular;
+            return SetFailure(failure, Failed::NotRegular);
         }
         // Another program may have replaced the file while this one waited.
         if (stat(path, &now) == 0 && SameFile(now, locked)) {
             Hold(fd);
-            return LockHeld;
+            return true;
         }
         close(fd);
     }

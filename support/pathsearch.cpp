@@ -31,6 +31,20 @@ struct OpenDirectory {
     OpenDirectory &operator=(const OpenDirectory &) = delete;
 };
 
+// Whether the file can be opened for reading; errno says why not.
+bool CanOpen(const char *path) {
+    // Without waiting for a writer, should the name be a FIFO.
+    int handle = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (handle < 0) return false;
+    close(handle);
+    return true;
+}
+
+// Whether the file at path can be opened, looked for as DOS finds a name:
+// the name as it is, else a case variant of its last component, which then
+// replaces it in path.
+bool FoundAt(char *path) { return FileExists(path) != 0 || (TakeCaseVariant(path) && FileExists(path) != 0); }
+
 }  // namespace
 
 bool TakeCaseVariant(char *path) {
@@ -54,25 +68,9 @@ bool TakeCaseVariant(char *path) {
     return true;
 }
 
-namespace {
+bool FileIsMissing(const char *path) { return !CanOpen(path) && errno == ENOENT; }
 
-
-// Whether the file at path can be opened, looked for as DOS finds a name:
-// the name as it is, else a case variant of its last component, which then
-// replaces it in path.
-bool FoundAt(char *path) { return FileExists(path) != 0 || (TakeCaseVariant(path) && FileExists(path) != 0); }
-
-}  // namespace
-
-int FileOpenError(const char *path) {
-    // Without waiting for a writer, should the name be a FIFO.
-    int handle = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (handle < 0) return errno;
-    close(handle);
-    return 0;
-}
-
-int FileExists(const char *path) { return FileOpenError(path) == 0 ? 1 : 0; }
+int FileExists(const char *path) { return CanOpen(path) ? 1 : 0; }
 
 void JoinPath(char *output, const char *dir, const char *name) {
     std::size_t length = Length(dir);

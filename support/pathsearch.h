@@ -14,9 +14,9 @@ struct DirTracker {
     char *dir;            // the current element, as long as PATH can make it
 };
 
-// 0 when the file can be opened for reading, else the errno value that
-// says why not (ENOENT: it is not there).
-int FileOpenError(const char *path);
+// True when the file cannot be opened for reading because it is not there;
+// a file that is there but cannot be opened is not missing.
+bool FileIsMissing(const char *path);
 
 // Gives the last component of the path (after its last '/') the name of
 // the entry of its directory that equals it ignoring ASCII case, the first

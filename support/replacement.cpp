@@ -16,14 +16,13 @@ namespace {
 
 constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
-// The new file while it is not in place, for the signal handler.
-const char *volatile UnfinishedFile;
+// The new files while they are not in place, for the signal handler.
+NewFileGuard *volatile Guards;
 struct sigaction PreviousActions[std::size(EndingSignals)];
 struct sigaction PreviousFileSizeAction;
-bool Guarded = false;
 
 void RemoveAndRaise(int signal) {
-    if (const char *path = UnfinishedFile) unlink(path);
+    for (const NewFileGuard *guard = Guards; guard != nullptr; guard = guard->next) unlink(guard->path);
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
@@ -48,8 +47,12 @@ struct SignalsHeld {
     SignalsHeld &operator=(const SignalsHeld &) = delete;
 };
 
-void Guard() {
-    if (Guarded) return;
+// Adds the guard of a new file; the first sets the handlers. The caller
+// holds the signals.
+void Guard(NewFileGuard *guard) {
+    guard->next = Guards;
+    Guards = guard;
+    if (guard->next != nullptr) return;
     struct sigaction remove {};
     remove.sa_handler = RemoveAndRaise;
     remove.sa_mask = EndingSet();
@@ -57,16 +60,18 @@ void Guard() {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &PreviousFileSizeAction);
-    Guarded = true;
 }
 
-// Ends the guard; the caller holds the signals.
-void Unguard() {
-    UnfinishedFile = nullptr;
-    if (!Guarded) return;
+// Ends the guard of a new file; the last restores the handlers. The caller
+// holds the signals.
+void Unguard(NewFileGuard *guard) {
+    NewFileGuard *volatile *link = &Guards;
+    while (*link != nullptr && *link != guard) link = &(*link)->next;
+    if (*link == nullptr) return;
+    *link = guard->next;
+    if (Guards != nullptr) return;
     for (std::size_t i = 0; i < std::size(EndingSignals); ++i) sigaction(EndingSignals[i], &PreviousActions[i], nullptr);
     sigaction(SIGXFSZ, &PreviousFileSizeAction, nullptr);
-    Guarded = false;
 }
 
 // Replaces the last six characters with random letters and digits.
@@ -148,24 +153,18 @@ bool CopyAttributes(int fd, const char *oldPath) {
 
 }  // namespace
 
-int CreateNewFile(char *pathTemplate, mode_t mode) {
-    Guard();
+int CreateNewFile(char *pathTemplate, mode_t mode, NewFileGuard *guard) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         FillRandom(pathTemplate);
         SignalsHeld held;
         int fd = open(pathTemplate, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
-            UnfinishedFile = pathTemplate;
+            guard->path = pathTemplate;
+            Guard(guard);
             return fd;
         }
         if (errno != EEXIST) break;
     }
-    int error = errno;
-    {
-        SignalsHeld held;
-        Unguard();
-    }
-    errno = error;
     return -1;
 }
 
@@ -177,17 +176,17 @@ bool KeepOwnerModeAndAttributes(int fd, const char *oldPath, const struct stat &
     return fchmod(fd, mode) == 0 && CopyAttributes(fd, oldPath);
 }
 
-bool PutInPlace(const char *newPath, const char *target) {
+bool PutInPlace(NewFileGuard *guard, const char *target) {
     SignalsHeld held;
-    if (rename(newPath, target) != 0) return false;
-    Unguard();
+    if (rename(guard->path, target) != 0) return false;
+    Unguard(guard);
     return true;
 }
 
-void RemoveNewFile(const char *newPath) {
+void RemoveNewFile(NewFileGuard *guard) {
     SignalsHeld held;
-    unlink(newPath);
-    Unguard();
+    unlink(guard->path);
+    Unguard(guard);
 }
 
 bool SyncDirectoryOf(char *path) {

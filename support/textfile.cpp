@@ -201,7 +201,7 @@ bool TextCreate(TextWriter *file, const char *path, Failure *failure) {
     file->targetExists = stat(file->targetPath, &file->target) == 0;
     file->tempPath = Concat(file->targetPath, DirectoryLength(file->targetPath), ".bootmix-XXXXXX");
     if (file->tempPath == nullptr) return SetFailure(failure, Failed::Create, ENOMEM);
-    file->fd = CreateNewFile(file->tempPath, file->targetExists ? 0600 : 0666);
+    file->fd = CreateNewFile(file->tempPath, file->targetExists ? 0600 : 0666, &file->guard);
     if (file->fd >= 0) return true;
     error = errno;
     std::free(file->tempPath);  // nothing was made, so nothing to remove
@@ -222,7 +222,7 @@ void TextPuts(const char *text, TextWriter *file) {
     }
 }
 
-bool TextCommit(TextWriter *file, Failure *failure) {
+bool TextFinish(TextWriter *file, Failure *failure) {
     FlushBuffer(file);
     int error = file->writeError;
     if (error == 0 && file->targetExists && !KeepOwnerModeAndAttributes(file->fd, file->targetPath, file->target))
@@ -230,8 +230,14 @@ bool TextCommit(TextWriter *file, Failure *failure) {
     if (error == 0 && fsync(file->fd) != 0) error = errno;
     if (close(file->fd) != 0 && error == 0) error = errno;
     file->fd = -1;
-    if (error == 0 && !PutInPlace(file->tempPath, file->targetPath)) error = errno;
     if (error != 0) return CommitFailed(file, failure, Failed::Write, error);
+    file->finished = true;
+    return true;
+}
+
+bool TextCommit(TextWriter *file, Failure *failure) {
+    if (!file->finished && !TextFinish(file, failure)) return false;
+    if (!PutInPlace(&file->guard, file->targetPath)) return CommitFailed(file, failure, Failed::Write, errno);
     std::free(file->tempPath);  // it is the target now
     file->tempPath = nullptr;
     if (!SyncDirectoryOf(file->targetPath)) return CommitFailed(file, failure, Failed::SyncDirectory, errno);
@@ -242,7 +248,7 @@ bool TextCommit(TextWriter *file, Failure *failure) {
 void TextClose(TextWriter *file) {
     if (file->fd >= 0) close(file->fd);
     file->fd = -1;
-    if (file->tempPath != nullptr) RemoveNewFile(file->tempPath);
+    if (file->tempPath != nullptr) RemoveNewFile(&file->guard);
     std::free(file->tempPath);
     std::free(file->targetPath);
     file->tempPath = file->targetPath = nullptr;

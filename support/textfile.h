@@ -22,6 +22,7 @@
 #include <cstddef>
 
 #include "support/failure.h"
+#include "support/replacement.h"
 
 constexpr unsigned char DosEndMark = 26;
 
@@ -45,6 +46,8 @@ struct TextWriter {
     char *targetPath = nullptr;  // the file it replaces, links resolved
     bool targetExists = false;   // there is such a file, as target tells
     struct stat target {};
+    NewFileGuard guard{};        // removes the new file when a signal ends the program
+    bool finished = false;       // the new file is written, synced and closed
     int writeError = 0;          // the errno value of the first write that failed, for TextCommit
     std::size_t used = 0;        // the bytes of the buffer not yet written
     unsigned char buffer[65536];
@@ -94,11 +97,16 @@ bool TextCreate(TextWriter *file, const char *path, Failure *failure);
 // Writes a text, every LF as CR LF. A write that fails shows in TextCommit.
 void TextPuts(const char *text, TextWriter *file);
 
-// Gives the new file the target's owner, mode and extended attributes,
-// syncs it, renames it over the target and syncs the directory, and closes
-// it. False on any failure: before the rename (Failed::Write) with the new
-// file removed and the target untouched; after it (Failed::SyncDirectory)
-// when the directory could not be synced.
+// Ends the writing of the new file: gives it the target's owner, mode and
+// extended attributes, syncs it and closes it, so that TextCommit only has
+// to put it in place. False when that fails (Failed::Write), with the new
+// file removed.
+bool TextFinish(TextWriter *file, Failure *failure);
+
+// Finishes the new file if that is not done, renames it over the target
+// and syncs the directory. False on any failure: before the rename
+// (Failed::Write) with the new file removed and the target untouched;
+// after it (Failed::SyncDirectory) when the directory could not be synced.
 bool TextCommit(TextWriter *file, Failure *failure);
 
 // Closes the new file. A replacement that was not committed is removed.

@@ -112,7 +112,7 @@ int SaveWithSizeLimit(const std::string &path, const std::string &outputPath, bo
         struct rlimit limit = {1000, 1000};
         setrlimit(RLIMIT_FSIZE, &limit);
         if (ignoreSignal) std::signal(SIGXFSZ, SIG_IGN);
-        int result = WriteConfigFile(path.c_str());
+        int result = harness::WriteAsTheTools(path.c_str());
         std::fclose(output);
         _exit(result);
     }

@@ -68,12 +68,19 @@ std::string SectionLine(const Chooser &choose, const std::string &ids, int numbe
     return line;
 }
 
+void IgnoreWarning(void *, std::int32_t, const char *) {}
+
 bool Load(const std::string &path) {
     ReleaseDocument();
-    return ReadConfigFile(path.c_str()) == 0;
+    ReaderReport report = {IgnoreWarning, nullptr};
+    Failure failure;
+    return ReadConfigFile(path.c_str(), &report, &failure) == 0;
 }
 
-bool Save(const std::string &path) { return WriteConfigFile(path.c_str()) == 0; }
+bool Save(const std::string &path) {
+    Failure failure;
+    return WriteConfigFile(path.c_str(), &failure) == 0;
+}
 
 std::vector<ConfigType *> MenuRecords() {
     std::vector<ConfigType *> records;

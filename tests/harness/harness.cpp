@@ -19,6 +19,7 @@
 #include <iterator>
 #include <thread>
 
+#include "cmdline/toolvoice.h"
 #include "config/document.h"
 
 namespace harness {
@@ -99,12 +100,27 @@ void DocumentTest::Read(const std::string &bytes) {
     ASSERT_EQ(ReadDocument(path).result, 0);
 }
 
+int ReadAsTheTools(const char *path) {
+    ReaderReport report = {SayWarning, const_cast<char *>(path)};
+    Failure failure;
+    int result = ReadConfigFile(path, &report, &failure);
+    if (result != 0) SayFailure(failure, path);
+    return result;
+}
+
+int WriteAsTheTools(const char *path) {
+    Failure failure;
+    int result = WriteConfigFile(path, &failure);
+    if (result != 0) SayFailure(failure, path);
+    return result;
+}
+
 Printed ReadDocument(const std::string &path) {
-    return Catch([&] { return ReadConfigFile(path.c_str()); });
+    return Catch([&] { return ReadAsTheTools(path.c_str()); });
 }
 
 Printed WriteDocument(const std::string &path) {
-    return Catch([&] { return WriteConfigFile(path.c_str()); });
+    return Catch([&] { return WriteAsTheTools(path.c_str()); });
 }
 
 namespace {

@@ -66,7 +66,12 @@ struct Printed {
     std::string output;
 };
 
-// Runs ReadConfigFile or WriteConfigFile and catches what it prints.
+// ReadConfigFile and WriteConfigFile as the tools call them: the warnings
+// and the failure printed in the tools' words. The result of the routine.
+int ReadAsTheTools(const char *path);
+int WriteAsTheTools(const char *path);
+
+// Runs ReadAsTheTools or WriteAsTheTools and catches what it prints.
 Printed ReadDocument(const std::string &path);
 Printed WriteDocument(const std::string &path);
 
