@@ -1,14 +1,19 @@
 // Allocation failure at every point of a run. The test builds of the tools
 // fail their n-th allocation (tests/faults/failing_alloc.cpp); each tool runs
 // a realistic case once for every n from 1 until a run no longer reaches
-// the failure. A run that reaches it must print exactly what the good run
-// prints up to that point and then the out-of-memory message of that point,
-// end with exit code 1 and not by a signal, put nothing on standard error
-// but the report of the failure (so no sanitizer report, leaks included),
-// and leave every file as it was.
+// the failure. A run of Enmix or Unmix that reaches it must print exactly
+// what the good run prints up to that point and then the out-of-memory
+// message of that point, end with exit code 1 and not by a signal, put
+// nothing on standard error but the report of the failure (so no sanitizer
+// report, leaks included), and leave every file as it was. A run of a
+// Bootmix verb that reaches it prints nothing on standard output, one
+// "Bootmix: " message after the report on standard error, ends with exit
+// code 1 and leaves the configuration file and the target directory as
+// they were.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -271,5 +276,138 @@ Scenario UnmixScenario() {
 }
 
 TEST(AllocationFailure, UnmixAtEveryAllocation) { RunWithEveryFailure(UnmixScenario()); }
+
+// A Bootmix verb and the messages that its failing runs may print after
+// "Bootmix: " (each with its line feed); every one must occur.
+struct BootmixPoint {
+    std::string name;  // the test's name
+    Files before;
+    std::vector<std::string> args;
+    int exitCode;  // of the run in which no allocation fails
+    std::vector<std::string> messages;
+};
+
+void PrintTo(const BootmixPoint &point, std::ostream *os) { *os << point.name; }
+
+// The message of the save of a file below the target directory when it
+// cannot have the memory for its paths.
+std::string CantWrite(const std::string &path) {
+    return "Bootmix: can't write '" + path + "': Cannot allocate memory\n";
+}
+const std::string kBootmixOutOfMemory = "Bootmix: out of memory\n";
+
+// Every allocation of the verb fails in turn. Where none fails, the run
+// prints, returns and leaves what the normal Bootmix does. Where one
+// fails, the verb has printed nothing yet: list, show and check print
+// after the last allocation, and write and export print a file's path (-v)
+// only for a file they wrote, and a failing run writes none.
+void RunBootmixWithEveryFailure(const BootmixPoint &point) {
+    harness::ScratchDir normalDir;
+    for (const harness::File &file : point.before) harness::Make(normalDir, file);
+    harness::Outcome normal = harness::RunIn(normalDir, BOOTMIX, point.args, "", {});
+    ASSERT_EQ(normal.errors, "");
+    ASSERT_EQ(normal.exitCode, point.exitCode);
+    ASSERT_NE(normal.output, "");
+    const std::map<std::string, std::string> normalTree = harness::Tree(normalDir.path);
+
+    constexpr long MostAllocations = 1000;  // a run that makes more has gone wrong
+    std::set<std::string> seen;
+    for (long n = 1; n <= MostAllocations; ++n) {
+        SCOPED_TRACE("failing allocation " + std::to_string(n));
+        harness::ScratchDir dir;
+        for (const harness::File &file : point.before) harness::Make(dir, file);
+        harness::Outcome outcome =
+            harness::RunIn(dir, BOOTMIX_FAILING, point.args, "", {"FAIL_ALLOCATION=" + std::to_string(n)});
+        EXPECT_EQ(outcome.signal, 0);
+        std::string report = "Failing allocation " + std::to_string(n) + "\n";
+        if (!outcome.errors.starts_with(report)) {
+            // No allocation failed: the good run.
+            EXPECT_EQ(outcome.errors, normal.errors);
+            EXPECT_EQ(outcome.output, normal.output);
+            EXPECT_EQ(outcome.exitCode, normal.exitCode);
+            EXPECT_EQ(harness::Tree(dir.path), normalTree);
+            for (const std::string &message : point.messages)
+                EXPECT_TRUE(seen.contains(message)) << "never seen: " << message;
+            return;
+        }
+        std::string message = outcome.errors.substr(report.size());
+        EXPECT_TRUE(std::find(point.messages.begin(), point.messages.end(), message) != point.messages.end())
+            << "unexpected message: " << message;
+        seen.insert(message);
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(outcome.output, "");
+        harness::ExpectFiles(dir, point.before);
+        if (testing::Test::HasFailure()) return;
+    }
+    ADD_FAILURE() << "more than " << MostAllocations << " allocations";
+}
+
+// One machine with and without Windows, from a real MS-DOS 6.22 start-up:
+// lines that both configurations share and lines of one alone, a line for
+// an ID that no configuration has (check finds it), and a Windows file in
+// a folder; more lines may stand in AUTOEXEC.BAT before its last.
+std::string BootFile(const std::vector<std::string> &moreLines = {}) {
+    return Dos(Text(Joined(Joined({
+        "; Rhino 15, MS-DOS 6.22",
+        "[menu]",
+        "\tD\tPlain DOS",
+        "\tW\tWindows 3.1",
+        "[file=C:\\CONFIG.SYS]",
+        "\tD|W\tDEVICE=C:\\DOS\\HIMEM.SYS /TESTMEM:OFF",
+        "\tW\tDEVICE=C:\\DOS\\EMM386.EXE NOEMS",
+        "\tD|W\tDOS=HIGH,UMB",
+        "\tD|W\tFILES=30",
+        "[file=C:\\AUTOEXEC.BAT]",
+        "\tD|W\t@ECHO OFF",
+        "\tD|W\tPROMPT $P$G",
+        "\tW\tSET TEMP=C:\\DOS\\TMP",
+        "\tX\tLH C:\\DRIVERS\\CTMOUSE\\CTMOUSE.EXE /R2",
+    }, moreLines), {
+        "\tD|W\tPATH C:\\DOS;C:\\WINDOWS",
+        "[file=C:\\WINDOWS\\SYSTEM.INI]",
+        "\tD|W\t[boot]",
+        "\tD|W\tshell=progman.exe",
+    })));
+}
+
+// The file and a target directory that holds the CONFIG.SYS of an earlier run.
+Files BootFiles(const std::string &file) {
+    return {{"bootmix.cfg", file}, {"drive/CONFIG.SYS", Dos("FILES=20\nBUFFERS=10\n")}};
+}
+
+// What a failing write or export may print: out of memory, or the save of
+// one of its files that cannot have the memory for its paths.
+std::vector<std::string> SaveMessages(const std::string &configFile) {
+    return {kBootmixOutOfMemory, CantWrite("drive/" + configFile), CantWrite("drive/AUTOEXEC.BAT"),
+            CantWrite("drive/WINDOWS/SYSTEM.INI")};
+}
+
+std::vector<BootmixPoint> BootmixPoints() {
+    const Files small = BootFiles(BootFile());
+    return {
+        {"List", small, {"list"}, 0, {kBootmixOutOfMemory}},
+        {"Show", small, {"show", "Windows 3.1"}, 0, {kBootmixOutOfMemory}},
+        {"CheckWithFindings", small, {"check"}, 1, {kBootmixOutOfMemory}},
+        {"Write", small, {"-v", "write", "Windows 3.1", "drive"}, 0, SaveMessages("CONFIG.SYS")},
+        {"ExportMsdos6", small, {"-v", "export", "msdos6", "drive"}, 0, SaveMessages("CONFIG.SYS")},
+        {"ExportFreedos", small, {"-v", "export", "freedos", "drive"}, 0, SaveMessages("FDCONFIG.SYS")},
+        // A file larger than the space's first step: the space grows for the
+        // block of the file's text, for the reader's records, for the lines
+        // the export selects and for those it makes. A block that cannot be
+        // had is a failed read, with the system's text for it.
+        {"ExportMsdos6OfManyLines",
+         BootFiles(BootFile(Filler("\tD|W\tREM "))),
+         {"-C", "bootmix.cfg", "-v", "export", "msdos6", "drive"},
+         0,
+         Joined({"Bootmix: can't read 'bootmix.cfg': Cannot allocate memory\n"}, SaveMessages("CONFIG.SYS"))},
+    };
+}
+
+struct BootmixAllocationFailure : testing::TestWithParam<BootmixPoint> {};
+
+TEST_P(BootmixAllocationFailure, AtEveryAllocation) { RunBootmixWithEveryFailure(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Verbs, BootmixAllocationFailure, testing::ValuesIn(BootmixPoints()),
+                         [](const testing::TestParamInfo<BootmixPoint> &info) { return info.param.name; });
 
 }  // namespace
