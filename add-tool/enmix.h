@@ -1,4 +1,5 @@
-// What every part of Enmix shares for the whole run.
+// What every part of Enmix shares for the whole run: global, as every
+// routine of the run reads them.
 #pragma once
 
 #include <cstdint>

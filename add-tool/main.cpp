@@ -1,5 +1,4 @@
 // Enmix: adds a named configuration to the configuration file.
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 

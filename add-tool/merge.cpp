@@ -23,7 +23,8 @@ List *LineFileFailure(const char *format, const char *path, int lineNumber = 0) 
     return nullptr;
 }
 
-
+// Whether Enmix can make a section of the name: its header must be one
+// piece of a line.
 bool FitsNewSection(const char *name) {
     return std::strlen(name) <= LongestNewSectionName && std::strpbrk(name, "\r\n") == nullptr;
 }
@@ -42,6 +43,83 @@ FileType *MakeFileSection(const char *name, const char *path) {
     return section;
 }
 
+// 1 when every character is white space (also for an empty text).
+int IsBlankLine(const char *text) {
+    for (; *text != '\0'; ++text)
+        if (!IsWhiteSpace(static_cast<unsigned char>(*text))) return 0;
+    return 1;
+}
+
+// The kept lines of a line file as a new list, or null with ErrorText and
+// ErrorCode set.
+List *LoadLineFile(const char *path) {
+    TextReader file;
+    Failure failure;
+    if (!TextOpen(&file, path, &failure)) return LineFileFailure(CantOpenLineFileText, path);
+    List *lines = ListCreate(nullptr);
+    if (lines == nullptr) OutOfMemory(path);
+    if (!TextLoad(&file, &failure)) {
+        if (failure.what == Failed::Memory) OutOfMemory(path);
+        return LineFileFailure(CantReadLineFileText, path);
+    }
+    int lineNumber = 0;
+    TextPiece piece;
+    while (TextTakeLine(&file, LineBufferSize, &piece)) {
+        ++lineNumber;
+        if (piece.nul) return LineFileFailure(NulInLineFileText, path);
+        // A last line without a line feed gets one when it is tagged.
+        std::size_t length = piece.length + (piece.text[piece.length - 1] == '\n' ? 0 : 1);
+        if (length > LongestLineFileLine) return LineFileFailure(LongLineText, path, lineNumber);
+        char *text = piece.terminated ? piece.text : SpaceText(piece.text, piece.length);
+        if (text == nullptr) OutOfMemory(path);
+        if (IsBlankLine(text)) continue;
+        Node *line = NodeCreate(sizeof(Node), nullptr);
+        if (line == nullptr) OutOfMemory(path);
+        line->name = text;
+        ListAddTail(lines, line);
+    }
+    return lines;
+}
+
+// The section to merge into: one whose name is the given name, case
+// ignored; else one whose base name is the given name's and that the user
+// accepts; else null, for a new section.
+FileType *FindFileSection(List *sections, const char *name) {
+    for (FileType *section : ListRecords<FileType>(sections))
+        if (stricmp(section->name, name) == 0) return section;
+    for (FileType *section : ListRecords<FileType>(sections)) {
+        if (!SameBaseName(section->name, name)) continue;
+
+        std::printf(DidYouMeanLine, name, section->name.get());
+        if (AnswerIsYes()) return section;
+    }
+    return nullptr;
+}
+
+// Gives the node its tagged text. 1, or 0 when memory runs out.
+int TagLine(Node *line, char id) {
+    const char tag[] = {'\t', id, '\t', '\0'};
+    return NodeJoinName(line, tag, line->name, EndsLine(line->name) ? "" : "\n") ? 1 : 0;
+
+}
+
+// Moves every node of lines into the LineList after the section's last line.
+void MergeLines(FileType *section, List *lines, char id) {
+    if (Verbose) std::printf(MergingLine, CurrentLineFile, section->name.get());
+    // A last line keeps its missing line end unless a line comes after it.
+    if (ListIsEmpty(lines)) return;
+    Node *anchor = ListIsEmpty(&section->entries) ? section->headerLine : ListLast<ConfigType>(&section->entries)->line;
+    anchor = LineEnd(anchor);
+    if (anchor == nullptr) OutOfMemory("merging");
+    while (!ListIsEmpty(lines)) {
+        Node *line = lines->head;
+        ListRemove(line);
+        if (TagLine(line, id) == 0) OutOfMemory("merging");
+        ListInsertAfter(anchor, line);
+        anchor = line;
+    }
+}
+
 }  // namespace
 
 int AddFileSection(const char *sectionName, const char *path, char id) {
@@ -57,73 +135,4 @@ int AddFileSection(const char *sectionName, const char *path, char id) {
     }
     MergeLines(section, lines, id);
     return 1;
-}
-
-List *LoadLineFile(const char *path) {
-    TextReader file;
-    Failure failure;
-    if (!TextOpen(&file, path, &failure)) return LineFileFailure("Can't open file '%s'.\n", path);
-    List *lines = ListCreate(nullptr);
-    if (lines == nullptr) OutOfMemory(path);
-    if (!TextLoad(&file, &failure)) {
-        if (failure.what == Failed::Memory) OutOfMemory(path);
-        return LineFileFailure("Can't read file '%s'.\n", path);
-    }
-    int lineNumber = 0;
-    TextPiece piece;
-    while (TextTakeLine(&file, LineBufferSize, &piece)) {
-        ++lineNumber;
-        if (piece.nul) return LineFileFailure("NUL character in file '%s'.\n", path);
-        // A last line without a line feed gets one when it is tagged.
-        std::size_t length = piece.length + (piece.text[piece.length - 1] == '\n' ? 0 : 1);
-        if (length > LongestLineFileLine) return LineFileFailure("Line %d of file '%s' is too long.\n", path, lineNumber);
-        char *text = piece.terminated ? piece.text : SpaceText(piece.text, piece.length);
-        if (text == nullptr) OutOfMemory(path);
-        if (IsBlankLine(text)) continue;
-        Node *line = NodeCreate(sizeof(Node), nullptr);
-        if (line == nullptr) OutOfMemory(path);
-        line->name = text;
-        ListAddTail(lines, line);
-    }
-    return lines;
-}
-
-int IsBlankLine(const char *text) {
-    for (; *text != '\0'; ++text)
-        if (!IsWhiteSpace(static_cast<unsigned char>(*text))) return 0;
-    return 1;
-}
-
-FileType *FindFileSection(List *sections, const char *name) {
-    for (FileType *section : ListRecords<FileType>(sections))
-        if (stricmp(section->name, name) == 0) return section;
-    for (FileType *section : ListRecords<FileType>(sections)) {
-        if (!SameBaseName(section->name, name)) continue;
-
-        std::printf(DidYouMeanLine, name, section->name.get());
-        if (AnswerIsYes()) return section;
-    }
-    return nullptr;
-}
-
-int TagLine(Node *line, char id) {
-    const char tag[] = {'\t', id, '\t', '\0'};
-    return NodeJoinName(line, tag, line->name, EndsLine(line->name) ? "" : "\n") ? 1 : 0;
-
-}
-
-void MergeLines(FileType *section, List *lines, char id) {
-    if (Verbose) std::printf(MergingLine, CurrentLineFile, section->name.get());
-    // A last line keeps its missing line end unless a line comes after it.
-    if (ListIsEmpty(lines)) return;
-    Node *anchor = ListIsEmpty(&section->entries) ? section->headerLine : ListLast<ConfigType>(&section->entries)->line;
-    anchor = LineEnd(anchor);
-    if (anchor == nullptr) OutOfMemory("merging");
-    while (!ListIsEmpty(lines)) {
-        Node *line = lines->head;
-        ListRemove(line);
-        if (TagLine(line, id) == 0) OutOfMemory("merging");
-        ListInsertAfter(anchor, line);
-        anchor = line;
-    }
 }

@@ -13,22 +13,3 @@
 // ErrorCode set when the line file cannot be used or the new section's name
 // cannot be written. Nothing in the document changes on failure.
 int AddFileSection(const char *section, const char *path, char id);
-
-// The kept lines of a line file as a new list, or null with ErrorText and
-// ErrorCode set.
-
-List *LoadLineFile(const char *path);
-
-// 1 when every character is white space (also for an empty text).
-int IsBlankLine(const char *text);
-
-// The section to merge into: one whose name is the given name, case
-// ignored; else one whose base name is the given name's and that the user
-// accepts; else null, for a new section.
-FileType *FindFileSection(List *sections, const char *name);
-
-// Gives the node its tagged text. 1, or 0 when memory runs out.
-int TagLine(Node *line, char id);
-
-// Moves every node of lines into the LineList after the section's last line.
-void MergeLines(FileType *section, List *lines, char id);

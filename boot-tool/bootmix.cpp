@@ -23,7 +23,7 @@ void PrintWarning(void *path, std::int32_t line, const char *text) {
 
 // Says why the file could not be read, in this program's words; the
 // tools' message is not used.
-void SayReadFailure(const Failure &failure, const char *path) {
+void ComplainOfReading(const Failure &failure, const char *path) {
     switch (failure.what) {
     case Failed::Open: return Complain(CantOpenFile, path, std::strerror(failure.error));
     case Failed::NulCharacter: return Complain(NulCharacterAt, path, failure.line);
@@ -66,7 +66,7 @@ bool LoadConfigForReading(const char *option, const ReaderReport *report) {
     // A file that is not there is left to the reader to report.
     bool locked = LockFile(ConfigPath, LOCK_SH, &failure) || failure.what != Failed::NotRegular;
     if (locked && ReadConfigFile(ConfigPath, report != nullptr ? report : &printed, &failure) == 0) return true;
-    SayReadFailure(failure, ConfigPath);
+    ComplainOfReading(failure, ConfigPath);
     return false;
 }
 

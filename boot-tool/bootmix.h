@@ -15,7 +15,8 @@ enum ExitCode {
 [[gnu::format(printf, 1, 2)]] void Complain(const char *format, ...);
 
 // The configuration file of the run, as chosen, for messages; null before
-// it is chosen.
+// it is chosen. Global beside the Document it names, for every verb's
+// messages.
 extern const char *ConfigPath;
 
 // Chooses the file as the tools choose theirs (option: -C, or null), takes

@@ -59,7 +59,8 @@ struct ConfigDocument {
     std::size_t start;          // the space's mark where the document begins
 };
 
-// The one document of a run.
+// The one document of a run, which the tools read into and change: global,
+// as the tools' routines share it for the whole run.
 extern ConfigDocument Document;
 
 // Makes the Document a new, empty one, carved from the space from here on:

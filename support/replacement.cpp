@@ -16,7 +16,9 @@ namespace {
 
 constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
-// The new files while they are not in place, for the signal handler.
+// The new files while they are not in place: global, since the signal
+// handler removes them. The handlers the guard replaced are kept beside
+// them, to be put back when the last new file is in place.
 NewFileGuard *volatile Guards;
 struct sigaction PreviousActions[std::size(EndingSignals)];
 struct sigaction PreviousFileSizeAction;

@@ -133,7 +133,6 @@ TextReader::~TextReader() { TextClose(this); }
 TextWriter::~TextWriter() { TextClose(this); }
 
 bool TextOpen(TextReader *file, const char *path, Failure *failure) {
-    file->path = path;
     file->fd = open(path, O_RDONLY | O_CLOEXEC);
     return file->fd >= 0 || SetFailure(failure, Failed::Open, errno);
 }

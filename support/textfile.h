@@ -28,7 +28,6 @@ constexpr unsigned char DosEndMark = 26;
 
 struct TextReader {
     int fd = -1;
-    const char *path = nullptr;      // as given to TextOpen, for messages
     char *next = nullptr;            // the next byte TextTakeLine takes
     char *end = nullptr;             // the end of the loaded text
     const char *firstNul = nullptr;  // the first NUL of the text, or null
