@@ -71,12 +71,8 @@ bool MergeFileList(char **list, char id) {
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char **argv) {
-    int exitCode;
-    ArgResults args = StartRun("Enmix", argc, argv, EnmixArgs, EnmixUsage, SlotHelp, &exitCode);
-    if (args == nullptr) return exitCode;
+// Adds the configuration that the command line names; the exit code.
+int AddConfiguration(const ArgSlot *args) {
     Verbose = ArgGiven(args, SlotQuiet) ? 0 : 1;
     const char *name = CheckConfigName(args[SlotName].text);
     if (name == nullptr) return 1;
@@ -106,4 +102,15 @@ int main(int argc, char **argv) {
     if (WriteConfigFile(path, &failure) == 0) return 0;
     SayFailure(failure, path);
     return 1;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    int exitCode;
+    ArgResults args = StartRun("Enmix", argc, argv, EnmixArgs, EnmixUsage, SlotHelp, &exitCode);
+    if (args == nullptr) return exitCode;
+    exitCode = AddConfiguration(args);
+    FreeArgResults(args, EnmixArgs);
+    return exitCode;
 }

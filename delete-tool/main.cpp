@@ -64,13 +64,8 @@ bool DeleteMatching(const char *name) {
     return deleted;
 }
 
-}  // namespace
-
-int main(int argc, char **argv) {
-    int exitCode;
-    ArgResults args = StartRun("Unmix", argc, argv, UnmixArgs, UnmixUsage, SlotHelp, &exitCode);
-    if (args == nullptr) return exitCode;
-
+// Deletes the configuration that the command line names; the exit code.
+int DeleteNamed(const ArgSlot *args) {
     const char *path;
     if (!LoadDocument(&path, args[SlotConfigFile].text) || !ContinueAfterWarnings(Document.warningCount)) return 1;
     // The reader reads names without the white space at their ends.
@@ -83,4 +78,15 @@ int main(int argc, char **argv) {
     if (WriteConfigFile(path, &failure) == 0) return 0;
     SayFailure(failure, path);
     return 1;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    int exitCode;
+    ArgResults args = StartRun("Unmix", argc, argv, UnmixArgs, UnmixUsage, SlotHelp, &exitCode);
+    if (args == nullptr) return exitCode;
+    exitCode = DeleteNamed(args);
+    FreeArgResults(args, UnmixArgs);
+    return exitCode;
 }

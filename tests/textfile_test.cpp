@@ -6,6 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -151,6 +154,44 @@ TEST_F(TextLoadTest, ReadsWhatAFifoGives) {
     ASSERT_TRUE(TextLoad(&file, &failure));
     EXPECT_EQ(std::string(file.next, file.end), text);
     waitpid(writer, nullptr, 0);
+}
+
+
+// The names in the directory that are new files not yet in place.
+std::vector<std::string> NewFiles(const harness::ScratchDir &dir) {
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(dir.path))
+        if (entry.path().filename().string().starts_with(".bootmix-")) names.push_back(entry.path().filename());
+    return names;
+}
+
+// Several new files may wait at once (a drive is written whole before any
+// file takes its place): a signal that ends the program removes every one
+// of them, and one put in place or given up leaves the others guarded.
+TEST(TextWriterTest, ASignalRemovesEveryNewFileNotInPlace) {
+    harness::ScratchDir dir;
+    std::fflush(stdout);
+    pid_t child = fork();
+    if (child == 0) {
+        TextWriter first, second, third, fourth;
+        Failure failure;
+        bool made = TextCreate(&first, (dir / "A.SYS").c_str(), &failure) &&
+                    TextCreate(&second, (dir / "B.SYS").c_str(), &failure) &&
+                    TextCreate(&third, (dir / "C.SYS").c_str(), &failure) &&
+                    TextCreate(&fourth, (dir / "D.SYS").c_str(), &failure);
+        TextPuts("REM\n", &second);
+        bool done = made && TextFinish(&first, &failure) && TextCommit(&second, &failure);
+        TextClose(&third);
+        if (done && NewFiles(dir).size() == 2) std::raise(SIGTERM);
+        _exit(1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child did not get as far as the signal";
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(NewFiles(dir), std::vector<std::string>{});
+    EXPECT_EQ(harness::ReadBytes(dir / "B.SYS"), "REM\r\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "A.SYS"));
 }
 
 }  // namespace
