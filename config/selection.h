@@ -52,5 +52,6 @@ SelectedLine *SelectLine(const ConfigType *entry);
 // texts without their line ends: every entry line that TakesPart.
 // A physical line longer than a piece is one line: the expression of
 // its first piece decides, and its text goes on with the later pieces as
-// they stand. Null when memory runs out; ListFree releases the list.
+// they stand. Null when memory runs out. The list and its lines live in
+// the space until ReleaseDocument; ListFree only empties the list.
 List *SectionLines(const FileType *section, const char *ids, const char *moreIds);

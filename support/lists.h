@@ -1,6 +1,10 @@
-// Doubly linked lists of records that begin with a Node. Nodes, list
-// headers and names all live in the space (support/space.h): links and
-// names are 32-bit Refs into it, and nothing of a list is freed on its own.
+// Doubly linked lists of records that begin with a Node. Every node, list
+// header and name lives in the space (support/space.h) until
+// ReleaseDocument (config/document.h) gives back the document and all that
+// was carved after it: links and names are 32-bit Refs into the space, and
+// nothing of a list is freed on its own. NodeFree, ListFree, ListFreeNodes
+// and NodeFreeName are named for freeing but free nothing: they empty a
+// list or take a name away, and the memory stays until then.
 //
 // A List header doubles as the two sentinel nodes at the ends of its list:
 //   - the head sentinel is the header seen as a Node from its first field
@@ -94,10 +98,10 @@ int ListCount(const List *list);
 
 void ListAppendAll(List *to, List *from);
 
-// Unlinks every node of the list. Nodes and names stay in the space until
-// it is released.
+// Empties the list, which keeps its name and can be filled again; its
+// former nodes stay as they were. A null list is left alone.
 void ListFreeNodes(List *list);
-// Empties the list; null, for the caller to store.
+// ListFreeNodes; null, for the caller to store or return.
 List *ListFree(List *list);
 Node *ListFindName(Node *start, const char *name, int ignoreCase);
 
@@ -105,13 +109,13 @@ Node *ListFindName(Node *start, const char *name, int ignoreCase);
 // of name when one is given. Null when memory runs out.
 Node *NodeCreate(std::size_t size, const char *name);
 
-// Null, for the caller to store: a node stays in the space until it is
-// released.
+// Null, for the caller to store; the node, which may be null, stays as it
+// is.
 Node *NodeFree(Node *node);
 
 // Gives the node a copy of the text as its name; null when memory runs out.
 char *NodeSetName(Node *node, const char *text);
-// Takes the node's name away.
+// Takes the node's name away; the text stays where it was.
 void NodeFreeName(Node *node);
 
 // Gives the node a new name made of the three texts, any of which may be
@@ -119,6 +123,8 @@ void NodeFreeName(Node *node);
 // was.
 bool NodeJoinName(Node *node, const char *prefix, const char *text, const char *suffix);
 
+// Frees a block of the heap, such as XIO_GetFirstPath's DirTracker
+// (support/pathsearch.h): unlike the routines above, it frees memory.
 void FreeMem(void *memory);
 
 // NodeCreate for a record type that extends Node.

@@ -1,17 +1,15 @@
 #include "support/space.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-char *SpaceBase = nullptr;
-std::size_t SpaceSize = 0;
-std::size_t SpaceNext = 16;  // the first bytes are never carved
-std::size_t SpaceUsable = 0;
-
 namespace {
+
+SpaceState State = {nullptr, 0, 16, 0};  // the first bytes are never carved
 
 constexpr std::size_t StepFirst = std::size_t{1} << 16;
 constexpr std::size_t StepLast = std::size_t{1} << 25;
@@ -27,8 +25,8 @@ bool Reserve() {
     for (std::size_t size = LargestSpace; size >= SmallestSpace; size /= 2) {
         void *space = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (space == MAP_FAILED) continue;
-        SpaceBase = static_cast<char *>(space);
-        SpaceSize = size;
+        State.base = static_cast<char *>(space);
+        State.size = size;
         return true;
     }
     return false;
@@ -36,12 +34,12 @@ bool Reserve() {
 
 // Makes the space usable up to at least end; false when memory runs out.
 bool MakeUsable(std::size_t end) {
-    while (SpaceUsable < end) {
+    while (State.usable < end) {
         std::size_t step = Step;
-        if (step < end - SpaceUsable) step = (end - SpaceUsable + StepFirst - 1) / StepFirst * StepFirst;
-        if (step > SpaceSize - SpaceUsable) return false;
-        if (mprotect(SpaceBase + SpaceUsable, step, PROT_READ | PROT_WRITE) != 0) return false;
-        SpaceUsable += step;
+        if (step < end - State.usable) step = (end - State.usable + StepFirst - 1) / StepFirst * StepFirst;
+        if (step > State.size - State.usable) return false;
+        if (mprotect(State.base + State.usable, step, PROT_READ | PROT_WRITE) != 0) return false;
+        State.usable += step;
         if (Step < StepLast) Step *= 2;
     }
     return true;
@@ -49,12 +47,15 @@ bool MakeUsable(std::size_t end) {
 
 }  // namespace
 
+const SpaceState &Space = State;
+
 char *SpaceCarveGrowing(std::size_t size, std::size_t align) {
-    if (SpaceBase == nullptr && !Reserve()) return nullptr;
-    std::size_t start = (SpaceNext + align - 1) & ~(align - 1);
-    if (start + size < start || (start + size > SpaceUsable && !MakeUsable(start + size))) return nullptr;
-    SpaceNext = start + size;
-    return SpaceBase + start;
+    if (State.base == nullptr && !Reserve()) return nullptr;
+    std::size_t start = (State.next + align - 1) & ~(align - 1);
+    if (start + size < start || (start + size > State.usable && !MakeUsable(start + size))) return nullptr;
+    State.next = start + size;
+    SpaceUnpoison(State.base + start, size);
+    return State.base + start;
 }
 
 char *SpaceCarveBlock(std::size_t size) {
@@ -77,18 +78,23 @@ char *SpaceText(const char *text, std::size_t length) {
     return copy;
 }
 
-std::size_t SpaceMark() { return SpaceNext; }
+std::size_t SpaceMark() { return State.next; }
 
 // What is given back is zero again, as the space's untouched pages are:
 // the rest of the mark's page by hand, the pages after it by the system,
 // which makes them anew when they are used again.
 void SpaceRelease(std::size_t mark) {
-    if (SpaceBase == nullptr || mark >= SpaceNext) return;
-    std::size_t page = (mark + 4095) & ~std::size_t{4095};
-    std::memset(SpaceBase + mark, 0, (page < SpaceNext ? page : SpaceNext) - mark);
-    if (page < SpaceNext && madvise(SpaceBase + page, SpaceUsable - page, MADV_DONTNEED) != 0)
-        std::memset(SpaceBase + page, 0, SpaceNext - page);
-    SpaceNext = mark;
+    if (State.base == nullptr || mark >= State.next) return;
+    auto pageSize = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    std::size_t page = (mark + pageSize - 1) & ~(pageSize - 1);
+    // The gaps between the carvings made since an earlier release are still
+    // poisoned, and the filling below crosses them.
+    SpaceUnpoison(State.base + mark, State.next - mark);
+    std::memset(State.base + mark, 0, (page < State.next ? page : State.next) - mark);
+    if (page < State.next && madvise(State.base + page, State.usable - page, MADV_DONTNEED) != 0)
+        std::memset(State.base + page, 0, State.next - page);
+    SpacePoison(State.base + mark, State.next - mark);
+    State.next = mark;
 }
 
 void SpaceFault() {

@@ -19,7 +19,6 @@ std::vector<std::string> Walk(List *list) {
 struct ListFixture : ::testing::Test {
     List &list = *ListCreate(nullptr);
     void SetUp() override { ListInit(&list); }
-    void TearDown() override { ListFreeNodes(&list); }
     Node *Add(const char *name) {
         Node *node = NodeCreate(sizeof(Node), name);
         ListAddTail(&list, node);
@@ -68,11 +67,9 @@ TEST_F(ListFixture, InsertionsKeepOrderAndLinks) {
     ListInsertBefore(ListTailNode(&list), NodeCreate(sizeof(Node), "e"));
     EXPECT_EQ(Walk(&list), (std::vector<std::string>{"b", "d", "a", "c", "e"}));
     ListRemove(a);
-    NodeFree(a);
     EXPECT_EQ(Walk(&list), (std::vector<std::string>{"b", "d", "c", "e"}));
     Node *last = ListRemoveTail(&list);
     EXPECT_STREQ(last->name, "e");
-    NodeFree(last);
     EXPECT_EQ(Walk(&list), (std::vector<std::string>{"b", "d", "c"}));
 }
 
@@ -113,14 +110,22 @@ TEST_F(ListFixture, FindNameHonoursTheCaseFlagAndTheStart) {
     EXPECT_EQ(ListFindName(second, "WINDOWS", 0), nullptr);
 }
 
-TEST_F(ListFixture, FreeNodesLeavesAReusableHeader) {
-    list.name = nullptr;
-    Add("a");
-    Add("b");
-    ListFreeNodes(&list);
-    EXPECT_TRUE(ListIsEmpty(&list));
-    Add("c");
-    EXPECT_EQ(Walk(&list), (std::vector<std::string>{"c"}));
+// ListFreeNodes frees nothing: it leaves an empty header that keeps its
+// name and takes new nodes, and the former nodes as they were.
+TEST(Lists, FreeNodesLeavesAReusableHeader) {
+    List *list = ListCreate("lines");
+    ASSERT_NE(list, nullptr);
+    Node *a = NodeCreate(sizeof(Node), "a");
+    ListAddTail(list, a);
+    ListAddTail(list, NodeCreate(sizeof(Node), "b"));
+    ListFreeNodes(list);
+    EXPECT_TRUE(ListIsEmpty(list));
+    EXPECT_STREQ(ListCheck(list), nullptr);
+    EXPECT_EQ(ListCount(list), 0);
+    EXPECT_STREQ(list->name, "lines");
+    EXPECT_STREQ(a->name, "a");
+    ListAddTail(list, NodeCreate(sizeof(Node), "c"));
+    EXPECT_EQ(Walk(list), (std::vector<std::string>{"c"}));
 }
 
 TEST(Lists, CreateAndFree) {
@@ -132,14 +137,16 @@ TEST(Lists, CreateAndFree) {
     ListInit(named);  // keeps the name
     EXPECT_STREQ(named->name, "lines");
     ListAddTail(named, NodeCreate(sizeof(Node), "x"));
-    ListFree(named);
+    // ListFree empties the list and gives the caller null to store or to
+    // return, as SectionLines does when memory runs out; a null list is
+    // left alone.
+    EXPECT_EQ(ListFree(named), nullptr);
+    EXPECT_TRUE(ListIsEmpty(named));
+    EXPECT_EQ(ListFree(nullptr), nullptr);
 
     List *unnamed = ListCreate(nullptr);
     ASSERT_NE(unnamed, nullptr);
     EXPECT_EQ(unnamed->name, nullptr);
-    ListFree(unnamed);
-    ListFree(nullptr);
-    ListFreeNodes(nullptr);
 }
 
 TEST(Lists, NodesAndNames) {
@@ -151,12 +158,18 @@ TEST(Lists, NodesAndNames) {
     EXPECT_EQ(wide->name, nullptr);
     EXPECT_EQ(wide->succ, nullptr);
     EXPECT_EQ(wide->extra, 0);
-    EXPECT_STREQ(NodeSetName(wide, "first"), "first");
+    char *first = NodeSetName(wide, "first");
+    EXPECT_STREQ(first, "first");
+    // The name is taken away, its text left as it was: a text may be shared.
     NodeFreeName(wide);
+    EXPECT_EQ(wide->name, nullptr);
+    EXPECT_STREQ(first, "first");
     EXPECT_STREQ(NodeSetName(wide, "second"), "second");
-    NodeFree(wide);
-    NodeFree(nullptr);
-    FreeMem(nullptr);
+    // NodeFree leaves the node as it is and gives null to store; PutLines
+    // (boot-tool/export.cpp) hands it the null of a copy it could not make.
+    EXPECT_EQ(NodeFree(wide), nullptr);
+    EXPECT_STREQ(wide->name, "second");
+    EXPECT_EQ(NodeFree(nullptr), nullptr);
 }
 
 // ListCheck names the first broken rule of a list's links.

@@ -58,7 +58,7 @@ TEST(Space, RefsStandForPlaces) {
     ASSERT_NE(text, nullptr);
     Ref<char> ref = text;
     EXPECT_EQ(static_cast<char *>(ref), text);
-    EXPECT_EQ(ref.offset, static_cast<std::uint32_t>(text - SpaceBase));
+    EXPECT_EQ(ref.offset, static_cast<std::uint32_t>(text - Space.base));
     Ref<char> none = nullptr;
     EXPECT_EQ(none.offset, 0u);
     EXPECT_EQ(static_cast<char *>(none), nullptr);
@@ -72,6 +72,28 @@ constexpr bool kSanitized = __has_feature(address_sanitizer);
 #else
 constexpr bool kSanitized = false;
 #endif
+
+// In an AddressSanitizer build what SpaceRelease gave back is poisoned: a
+// read through a Ref to a released record is reported. Carved anew, the
+// place reads as any other carving.
+TEST(Space, AReadThroughAStaleRefIsReported) {
+    if (!kSanitized) GTEST_SKIP() << "only an AddressSanitizer build poisons what is released";
+    std::size_t mark = SpaceMark();
+    Ref<Wide> stale = SpaceRecord<Wide>();
+    ASSERT_NE(stale.get(), nullptr);
+    stale->c = 'x';
+    SpaceRelease(mark);
+    EXPECT_DEATH(
+        {
+            volatile char c = stale->c;
+            (void)c;
+        },
+        "AddressSanitizer: use-after-poison");
+    Wide *again = SpaceRecord<Wide>();
+    ASSERT_EQ(again, stale.get());
+    EXPECT_EQ(again->c, 0);
+    SpaceRelease(mark);
+}
 
 // Where the system allows less address space than 4 GiB, the space is
 // smaller: a small file is read as ever, and one whose records do not fit
