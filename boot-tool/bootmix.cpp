@@ -63,9 +63,10 @@ bool LoadConfigForReading(const char *option, const ReaderReport *report) {
         return false;
     }
     ReaderReport printed = {PrintWarning, const_cast<char *>(ConfigPath)};
-    // A file that is not there is left to the reader to report.
-    bool locked = LockFile(ConfigPath, LOCK_SH, &failure) || failure.what != Failed::NotRegular;
-    if (locked && ReadConfigFile(ConfigPath, report != nullptr ? report : &printed, &failure) == 0) return true;
+    // A file that cannot be locked is left to the reader to report, unless
+    // it is no regular file.
+    bool readable = LockFile(ConfigPath, LOCK_SH, &failure) || failure.what != Failed::NotRegular;
+    if (readable && ReadConfigFile(ConfigPath, report != nullptr ? report : &printed, &failure) == 0) return true;
     ComplainOfReading(failure, ConfigPath);
     return false;
 }
