@@ -100,7 +100,6 @@ FileType *FindFileSection(List *sections, const char *name) {
 int TagLine(Node *line, char id) {
     const char tag[] = {'\t', id, '\t', '\0'};
     return NodeJoinName(line, tag, line->name, EndsLine(line->name) ? "" : "\n") ? 1 : 0;
-
 }
 
 // Moves every node of lines into the LineList after the section's last line.

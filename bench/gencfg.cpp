@@ -21,11 +21,11 @@ struct MenuEntry {
 };
 
 constexpr MenuEntry Menu[] = {
-    {"A", "Accounting"},    {"B", "Backup"},         {"C", "CD-ROM"},         {"D", "Plain DOS"},
-    {"E", "EMS games"},     {"F", "Fax server"},     {"G", "Games"},          {"H", "HIMEM only"},
-    {"I", "Internet"},      {"J", "Joystick"},       {"K", "Kermit"},         {"L", "LAN client"},
-    {"M", "Multimedia"},    {"N", "Novell"},         {"OP", "Office"},        {"QR", "QEMM"},
-    {"ST", "Sound Blaster"}, {"UV", "Video capture"}, {"W1", "Windows 3.1"},  {"23", "Windows for Workgroups"},
+    {"A", "Accounting"},     {"B", "Backup"},         {"C", "CD-ROM"},       {"D", "Plain DOS"},
+    {"E", "EMS games"},      {"F", "Fax server"},     {"G", "Games"},        {"H", "HIMEM only"},
+    {"I", "Internet"},       {"J", "Joystick"},       {"K", "Kermit"},       {"L", "LAN client"},
+    {"M", "Multimedia"},     {"N", "Novell"},         {"OP", "Office"},      {"QR", "QEMM"},
+    {"ST", "Sound Blaster"}, {"UV", "Video capture"}, {"W1", "Windows 3.1"}, {"23", "Windows for Workgroups"},
 };
 constexpr int SectionCount = 30;
 
@@ -39,18 +39,26 @@ constexpr const char *Expressions[] = {
 };
 
 constexpr const char *Commands[] = {
-    "DEVICE=C:\\DOS\\HIMEM.SYS",        "DEVICEHIGH=C:\\DOS\\EMM386.EXE NOEMS",
-    "FILES=40",                         "BUFFERS=20,0",
-    "LH C:\\MOUSE\\MOUSE.COM",          "SET PATH=C:\\DOS;C:\\WINDOWS;C:\\UTIL",
-    "SET BLASTER=A220 I5 D1 H5 P330 T6", "C:\\NET\\NET START",
-    "LOADHIGH C:\\DOS\\SMARTDRV.EXE 2048", "DEVICE=C:\\CDROM\\OAKCDROM.SYS /D:MSCD001",
-    "PROMPT $P$G",                      "C:\\WINDOWS\\WIN",
-    "SHELL=C:\\DOS\\COMMAND.COM C:\\DOS\\ /E:1024 /P", "DOS=HIGH,UMB",
+    "DEVICE=C:\\DOS\\HIMEM.SYS",
+    "DEVICEHIGH=C:\\DOS\\EMM386.EXE NOEMS",
+    "FILES=40",
+    "BUFFERS=20,0",
+    "LH C:\\MOUSE\\MOUSE.COM",
+    "SET PATH=C:\\DOS;C:\\WINDOWS;C:\\UTIL",
+    "SET BLASTER=A220 I5 D1 H5 P330 T6",
+    "C:\\NET\\NET START",
+    "LOADHIGH C:\\DOS\\SMARTDRV.EXE 2048",
+    "DEVICE=C:\\CDROM\\OAKCDROM.SYS /D:MSCD001",
+    "PROMPT $P$G",
+    "C:\\WINDOWS\\WIN",
+    "SHELL=C:\\DOS\\COMMAND.COM C:\\DOS\\ /E:1024 /P",
+    "DOS=HIGH,UMB",
 };
 
 constexpr const char *Remarks[] = {
-    "; drivers for this machine", "; memory managers first", "; network start-up, keep in order",
-    "; sound card settings from the installer", "; do not load both mouse drivers",
+    "; drivers for this machine",        "; memory managers first",
+    "; network start-up, keep in order", "; sound card settings from the installer",
+    "; do not load both mouse drivers",
 };
 
 std::uint64_t State = 0x9E3779B97F4A7C15u;

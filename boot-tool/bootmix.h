@@ -25,7 +25,6 @@ extern const char *ConfigPath;
 // saying why the file cannot be read.
 bool LoadConfigForReading(const char *option, const ReaderReport *report);
 
-
 // The menu record of the configuration the user named: a menu name,
 // matched ignoring case and the white space at its ends; else a single
 // character that is the whole token of exactly one configuration. Null

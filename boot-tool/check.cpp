@@ -20,8 +20,8 @@ struct Finding : Node {
 
 // What one check has found so far.
 struct Check {
-    List *findings;    // Finding records, sorted by line; those of one line in the order found
-    bool memoryOut;    // a finding could not be kept
+    List *findings;       // Finding records, sorted by line; those of one line in the order found
+    bool memoryOut;       // a finding could not be kept
     const char *moreIds;  // the IDs of -I
 };
 

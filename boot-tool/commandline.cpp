@@ -70,7 +70,6 @@ bool IsOneOf(std::string_view word, std::string_view words) {
     }
 }
 
-
 const BootmixVerb *FindVerb(const BootmixVerb *verbs, const char *name) {
     for (const BootmixVerb *verb = verbs; verb->name != nullptr; ++verb)
         if (std::strcmp(verb->name, name) == 0) return verb;
@@ -102,13 +101,11 @@ bool ParseOptions(int argc, char **argv, BootmixRequest *request, int *exitCode,
             request->configFile = optarg;
             break;
         case 'I':
-            if (const char *bad = TakeIds(optarg, request))
-                return UsageError(exitCode, Formatted(BadIds, *bad));
+            if (const char *bad = TakeIds(optarg, request)) return UsageError(exitCode, Formatted(BadIds, *bad));
             *given |= TakesIds;
             break;
         case 'D':
-            if (!TakeDefault(optarg, request))
-                return UsageError(exitCode, Formatted(BadDefault, LongestCountdown));
+            if (!TakeDefault(optarg, request)) return UsageError(exitCode, Formatted(BadDefault, LongestCountdown));
             *given |= TakesDefault;
             break;
         case 'v':
@@ -118,12 +115,14 @@ bool ParseOptions(int argc, char **argv, BootmixRequest *request, int *exitCode,
         case ':': return UsageError(exitCode, Formatted(OptionNeedsValue, optopt));
         default:
             if (optopt == LongHelp || optopt == LongVersion)
-                return UsageError(exitCode, Formatted(OptionTakesNoValue, static_cast<int>(std::strcspn(argv[optind - 1], "=")),
-                                                      argv[optind - 1]));
+                return UsageError(exitCode,
+                                  Formatted(OptionTakesNoValue, static_cast<int>(std::strcspn(argv[optind - 1], "=")),
+                                            argv[optind - 1]));
             if (optopt != 0) return UsageError(exitCode, Formatted(UnknownShortOption, optopt));
             // A long option, without the value it may have been given.
             const char *unknown = argv[optind - 1];
-            return UsageError(exitCode, Formatted(UnknownLongOption, static_cast<int>(std::strcspn(unknown, "=")), unknown));
+            return UsageError(exitCode,
+                              Formatted(UnknownLongOption, static_cast<int>(std::strcspn(unknown, "=")), unknown));
         }
     }
     return true;
@@ -141,7 +140,9 @@ bool ParseCommandLine(int argc, char **argv, const BootmixVerb *verbs, BootmixRe
     const BootmixVerb &verb = *request->verb;
     if (int extra = given & ~verb.options)
         return UsageError(exitCode, Formatted(VerbTakesNoOption, verb.name,
-                                              extra & TakesIds ? "-I" : extra & TakesVerbose ? "-v" : "-D"));
+                                              extra & TakesIds       ? "-I"
+                                              : extra & TakesVerbose ? "-v"
+                                                                     : "-D"));
     request->operands = argv + optind + 1;
     request->operandCount = argc - optind - 1;
     if (request->operandCount < verb.fewestOperands)

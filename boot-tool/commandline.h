@@ -29,11 +29,11 @@ struct BootmixRequest {
     // The IDs of every -I, upper-cased, each once: at most the 26 letters
     // and the 10 digits. Empty without -I.
     char moreIds[26 + 10 + 1];
-    bool verbose;            // -v
-    char *defaultChoice;     // -D: the configuration, or null
-    int countdown;           // -D: the seconds after its last comma, or -1
+    bool verbose;         // -v
+    char *defaultChoice;  // -D: the configuration, or null
+    int countdown;        // -D: the seconds after its last comma, or -1
 
-    char **operands;         // the operands after the verb, ended by a null pointer
+    char **operands;  // the operands after the verb, ended by a null pointer
     int operandCount;
 };
 

@@ -78,7 +78,7 @@ bool TakePlannedSpelling(const List *files, char *path, std::size_t length, bool
 // component by component, and checks every entry it goes through that is
 // there. False after saying why it cannot be used.
 bool ResolvePath(char *path) {
-    bool onDrive = true;  // every folder so far is there
+    bool onDrive = true;     // every folder so far is there
     std::size_t length = 0;  // of the path up to the end of the component
     do {
         if (length > 0) ++length;  // the '/' before the component

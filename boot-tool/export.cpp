@@ -225,7 +225,6 @@ void GotoTargetOf(const char *text, char label[LabelLength + 1]) {
     }
 }
 
-
 // The labels of the exported AUTOEXEC.BAT seen so far, with the lines that
 // define them.
 struct LabelSet {
@@ -308,7 +307,8 @@ bool CheckChoices(const Export *run) {
         return false;
     }
     std::snprintf(set.labels[set.own++], LabelLength + 1, "%s", EndLabel);
-    for (int i = 0; i < run->count; ++i) std::snprintf(set.labels[set.own++], LabelLength + 1, "%s", run->choices[i].block);
+    for (int i = 0; i < run->count; ++i)
+        std::snprintf(set.labels[set.own++], LabelLength + 1, "%s", run->choices[i].block);
     const List *first = run->choices[0].autoexec;
     int leading = run->sharedAutoexec[0], trailing = run->sharedAutoexec[1];
     bool fine = CheckLabels(&set, first->head, leading);

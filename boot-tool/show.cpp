@@ -43,7 +43,6 @@ void PrintSection(const FileType *section, void *context) {
 
 bool SectionNameMatches(const FileType *section, const char *name, bool byBaseName) {
     return byBaseName ? SameBaseName(section->name, name) : stricmp(section->name, name) == 0;
-
 }
 
 }  // namespace
@@ -83,4 +82,3 @@ int ShowConfiguration(const BootmixRequest *request) {
     }
     return ExitSuccess;
 }
-

@@ -147,17 +147,10 @@ bool StoreValue(Parse &parse, int entry, std::uint16_t flags, char *value) {
     ArgSlot slot{};
     switch (flags & ARG_KIND_MASK) {
     case ARG_STRING:
-    case ARG_ATTACHED:
-        slot.text = value;
-        break;
-    case ARG_BOOL:
-        slot.number = 1;
-        break;
-    case ARG_PLUSMINUS:
-        slot.number = static_cast<unsigned char>(value[0]);
-        break;
-    default:
-        return Fail(ErrorFailed, "Malformed Template");
+    case ARG_ATTACHED: slot.text = value; break;
+    case ARG_BOOL: slot.number = 1; break;
+    case ARG_PLUSMINUS: slot.number = static_cast<unsigned char>(value[0]); break;
+    default: return Fail(ErrorFailed, "Malformed Template");
     }
     SetSlot(parse.results[entry], slot);
     StepPast(&parse.count, &parse.cursor);

@@ -61,8 +61,7 @@ ArgResults ParseArgs(int argc, char **argv, const ArgTemplate *table);
 // matched entry's number, or -1, and value to the argument or to the value
 // that the entry takes from it; flags are set only on a match. May take the
 // next argument as the value. Returns 1, or 0 when a value is missing.
-int MatchArgument(int *count, char ***cursor, const ArgTemplate *table, std::uint16_t *flags, int *entry,
-                  char **value);
+int MatchArgument(int *count, char ***cursor, const ArgTemplate *table, std::uint16_t *flags, int *entry, char **value);
 
 // Makes a value list of first and the arguments from the cursor on up to the
 // next one that matches an entry or is "--", moving the cursor past them.

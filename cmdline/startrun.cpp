@@ -52,8 +52,8 @@ ArgResults EndWithHelp(const char *usage, const ArgTemplate *table, ArgResults r
 
 }  // namespace
 
-ArgResults StartRun(const char *tool, int argc, char **argv, const ArgTemplate *table, const char *usage,
-                    int helpSlot, int *exitCode) {
+ArgResults StartRun(const char *tool, int argc, char **argv, const ArgTemplate *table, const char *usage, int helpSlot,
+                    int *exitCode) {
     Request request = FirstRequest(argc, argv);
     std::printf(BannerLine, tool, VersionText);
     if (request == VersionRequest) {

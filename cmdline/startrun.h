@@ -20,5 +20,5 @@ extern const char VersionText[];
 //     and the help listing: 1.
 // The first of the version and help requests counts. The results belong to
 // the caller (FreeArgResults); the tools keep them for the whole run.
-ArgResults StartRun(const char *tool, int argc, char **argv, const ArgTemplate *table, const char *usage,
-                    int helpSlot, int *exitCode);
+ArgResults StartRun(const char *tool, int argc, char **argv, const ArgTemplate *table, const char *usage, int helpSlot,
+                    int *exitCode);

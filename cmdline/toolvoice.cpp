@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "support/errortext.h"
-#include "support/formatted.h"
 #include "support/filelock.h"
+#include "support/formatted.h"
 #include "support/getkey.h"
 
 namespace {
@@ -37,8 +37,9 @@ void SayFailure(const Failure &failure, const char *path) {
     case Failed::Memory: std::printf(NoMemoryLine); return;
     case Failed::LineMemory:
     case Failed::SectionMemory:
-        std::printf(RecordMemoryLine, failure.line,
-                    Formatted("FileType '%.*s'", static_cast<int>(failure.subject.size()), failure.subject.data()).text);
+        std::printf(
+            RecordMemoryLine, failure.line,
+            Formatted("FileType '%.*s'", static_cast<int>(failure.subject.size()), failure.subject.data()).text);
         return;
     case Failed::EntryMemory: std::printf(RecordMemoryLine, failure.line, "ConfigType"); return;
     case Failed::Create:

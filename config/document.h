@@ -31,8 +31,8 @@ struct ConfigType : Node {
     // name. A file-section entry has none: its content, the text of the
     // target file's line after its expression, stays in its line
     // (EntryContent), and no tool changes it on its own.
-    Ref<char> token;  // the first word, upper-cased: IDs or a flag expression
-    Ref<Node> line;   // the LineList node of the entry's line
+    Ref<char> token;          // the first word, upper-cased: IDs or a flag expression
+    Ref<Node> line;           // the LineList node of the entry's line
     std::int32_t lineNumber;  // the number of that line, as the reader counts lines
     // The line is a later piece of a physical line longer than a piece: the
     // piece before it, as read, had no line feed.
@@ -42,10 +42,9 @@ struct ConfigType : Node {
 // A file section, opened by a "[file=" line.
 struct FileType : Node {
     // name: the section name as read.
-    List entries;      // ConfigType records of the section's entry lines
-    Ref<Node> headerLine;  // the LineList node of the "[file=" line
+    List entries;             // ConfigType records of the section's entry lines
+    Ref<Node> headerLine;     // the LineList node of the "[file=" line
     std::int32_t lineNumber;  // the number of that line
-
 };
 
 struct ConfigDocument {

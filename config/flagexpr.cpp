@@ -234,8 +234,7 @@ bool ReadExpression(const char *expression, Operand operand, Value *result) {
             groups[depth++] = group;
             group = NewGroup<Value>();
             break;
-        default:
-            return false;
+        default: return false;
         }
     }
 }
@@ -258,7 +257,8 @@ bool InText(const char *text, char id) { return text != nullptr && IndexOf(text,
 // FlagExpressionOk.
 bool HoldsWith(const char *expression, const char *ids, const char *moreIds, FlagStatus *status) {
     bool value = false;
-    *status = Evaluate(expression, [ids, moreIds](char id) { return InText(ids, id) || InText(moreIds, id); }, &value);
+    *status = Evaluate(
+        expression, [ids, moreIds](char id) { return InText(ids, id) || InText(moreIds, id); }, &value);
     return *status == FlagExpressionOk && value;
 }
 
@@ -270,7 +270,8 @@ std::int16_t CheckFlagExpression(const char *expression, FlagStatus *status) {
 
 FlagStatus FlagExpressionStatus(const char *expression) {
     NoValue value;
-    return Evaluate(expression, [](char) { return NoValue{}; }, &value);
+    return Evaluate(
+        expression, [](char) { return NoValue{}; }, &value);
 }
 
 bool FlagExpressionHolds(const char *expression, const char *ids, const char *moreIds) {
@@ -284,7 +285,7 @@ namespace {
 // every other ID false.
 template <typename Value, std::size_t Count>
 FlagStatus EvaluateOver(const char *expression, const char *ids, const Value (&idValues)[Count], bool onStacks,
-                          Value *result) {
+                        Value *result) {
     auto operand = [ids, &idValues](char id) {
         int place = IndexOf(ids, id);
         return place >= 0 && static_cast<std::size_t>(place) < Count ? idValues[place] : Value{};

@@ -11,9 +11,9 @@
 #include <cstdint>
 
 enum FlagStatus : std::int16_t {
-    FlagExpressionBad = -1,       // malformed
-    FlagExpressionOk = 0,         // well-formed
-    FlagExpressionTooLarge = 1,   // nested deeper than the checker's stacks
+    FlagExpressionBad = -1,      // malformed
+    FlagExpressionOk = 0,        // well-formed
+    FlagExpressionTooLarge = 1,  // nested deeper than the checker's stacks
 };
 
 // Checks an expression as an operator-precedence evaluator over two stacks

@@ -32,7 +32,8 @@ void ForEachLinePart(const Node *line, Visit visit) {
         return part;
     };
     visit(withoutLineEnd(EntryText(line)));
-    for (const Node *piece = NextPiece(line); piece != nullptr; piece = NextPiece(piece)) visit(withoutLineEnd(piece->name));
+    for (const Node *piece = NextPiece(line); piece != nullptr; piece = NextPiece(piece))
+        visit(withoutLineEnd(piece->name));
 }
 
 // A line of a file section as a configuration has it: its text (the name),

@@ -9,7 +9,8 @@ constexpr ArgTemplate UnmixArgs[] = {
      "\t-C<CFG File>  If not specified then uses ENVIRONMENT\n"
      "\t              var 'CFGFILE'. If not set then uses default\n"
      "\t              CFG file name 'BOOTMIX.CFG'.\n"},
-    {ARG_BOOL, "?", "\t?             Help. Prints this help message.\n\nUnmix is a utility within the Bootmix system.\n"},
+    {ARG_BOOL, "?",
+     "\t?             Help. Prints this help message.\n\nUnmix is a utility within the Bootmix system.\n"},
     {0, nullptr, nullptr},
 };
 

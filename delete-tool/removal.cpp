@@ -148,15 +148,12 @@ void StripIdsFromLine(const char *ids, const CharacterSet &idSet, ConfigType *re
         return;
     }
     switch (SettleLine(ids, idSet, record)) {
-    case KeepAsItIs:
-        return;
+    case KeepAsItIs: return;
     case DropWhole:
         record->token[0] = '\0';
         DropLine(record->line);
         return;
-    case StripText:
-        StripIdsFromEntry(ids, record, word);
-        return;
+    case StripText: StripIdsFromEntry(ids, record, word); return;
     }
 }
 

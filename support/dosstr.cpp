@@ -33,7 +33,6 @@ char *TrimLine(char *text) {
     return start;
 }
 
-
 const char *BaseName(const char *path) {
     const char *separator = std::strrchr(path, '\\');
     if (separator == nullptr) separator = std::strrchr(path, ':');

@@ -50,7 +50,6 @@ std::size_t WordLength(std::string_view text);
 // that is not white space: the SignificantText, NUL-terminated.
 char *TrimLine(char *text);
 
-
 // The file name of a DOS path: the text after the last backslash, else
 // after the last ':', else all of it.
 const char *BaseName(const char *path);
@@ -58,5 +57,3 @@ const char *BaseName(const char *path);
 // Whether the two DOS paths have the same file name, case ignored:
 // C:\CONFIG.SYS and config.sys do.
 bool SameBaseName(const char *path, const char *other);
-
-

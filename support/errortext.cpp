@@ -15,7 +15,7 @@ const char *ErrorText = nullptr;
 namespace {
 
 constexpr std::size_t TextSize = 1024;       // 1023 characters and the NUL
-constexpr std::size_t ConversionLimit = 19;   // longest conversion, from its '%'
+constexpr std::size_t ConversionLimit = 19;  // longest conversion, from its '%'
 char textBuffer[TextSize];
 
 // The characters of a conversion that snprintf is given.
@@ -119,16 +119,20 @@ void AddConversion(std::size_t &position, const Conversion &conversion, std::va_
     // limit is copied literally, its '%' included.
     if (!conversion.complete) return Add(position, conversion.text, conversion.length);
     switch (conversion.text[conversion.length - 1]) {
-    case 'd': case 'i': case 'o': case 'u': case 'x': case 'X':
-        return AddInteger(position, conversion, arguments);
-    case 'c':
-        return AddCharacter(position, conversion, arguments);
-    case 's':
-        return AddString(position, conversion, arguments);
-    case 'e': case 'f': case 'g': case 'E': case 'G':
-        return SkipFloat(conversion, arguments);
-    default:
-        return Add(position, conversion.text + 1, conversion.length - 1);
+    case 'd':
+    case 'i':
+    case 'o':
+    case 'u':
+    case 'x':
+    case 'X': return AddInteger(position, conversion, arguments);
+    case 'c': return AddCharacter(position, conversion, arguments);
+    case 's': return AddString(position, conversion, arguments);
+    case 'e':
+    case 'f':
+    case 'g':
+    case 'E':
+    case 'G': return SkipFloat(conversion, arguments);
+    default: return Add(position, conversion.text + 1, conversion.length - 1);
     }
 }
 

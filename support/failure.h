@@ -39,7 +39,8 @@ struct Failure {
 };
 
 // Fills the record; false, for the caller to return.
-inline bool SetFailure(Failure *failure, Failed what, int error = 0, std::int32_t line = 0, std::string_view subject = {}) {
+inline bool SetFailure(Failure *failure, Failed what, int error = 0, std::int32_t line = 0,
+                       std::string_view subject = {}) {
     *failure = {what, error, line, subject};
     return false;
 }

@@ -59,7 +59,6 @@ int ListCount(const List *list) {
 }
 
 void ListAppendAll(List *to, List *from) {
-
     if (ListIsEmpty(from)) return;
     Node *first = from->head, *last = from->tailPred;
     first->pred = to->tailPred;

@@ -45,13 +45,13 @@ inline Node *ListHeadNode(List *list) { return reinterpret_cast<Node *>(list); }
 // The header seen as its tail sentinel: the position for inserting at the end.
 inline Node *ListTailNode(List *list) { return reinterpret_cast<Node *>(&list->tail); }
 
-inline bool ListIsEmpty(const List *list) {
-    return list->tailPred == reinterpret_cast<const Node *>(list);
-}
+inline bool ListIsEmpty(const List *list) { return list->tailPred == reinterpret_cast<const Node *>(list); }
 
 // The list's last real record; the list must not be empty.
 template <typename Record = Node>
-Record *ListLast(const List *list) { return static_cast<Record *>(static_cast<Node *>(list->tailPred)); }
+Record *ListLast(const List *list) {
+    return static_cast<Record *>(static_cast<Node *>(list->tailPred));
+}
 
 // A walk over the real nodes of a list, each seen as the record type the
 // list holds:
@@ -75,7 +75,9 @@ struct ListWalk {
 };
 
 template <typename Record = Node>
-ListWalk<Record> ListRecords(const List *list) { return {list->head}; }
+ListWalk<Record> ListRecords(const List *list) {
+    return {list->head};
+}
 
 // Checks a list's links: the tail field is null, every node's pred is the
 // node before it, tailPred is the last node. Null when they hold, else the

@@ -58,7 +58,8 @@ void Guard(NewFileGuard *guard) {
     struct sigaction remove {};
     remove.sa_handler = RemoveAndRaise;
     remove.sa_mask = EndingSet();
-    for (std::size_t i = 0; i < std::size(EndingSignals); ++i) sigaction(EndingSignals[i], &remove, &PreviousActions[i]);
+    for (std::size_t i = 0; i < std::size(EndingSignals); ++i)
+        sigaction(EndingSignals[i], &remove, &PreviousActions[i]);
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &PreviousFileSizeAction);
@@ -72,7 +73,8 @@ void Unguard(NewFileGuard *guard) {
     if (*link == nullptr) return;
     *link = guard->next;
     if (Guards != nullptr) return;
-    for (std::size_t i = 0; i < std::size(EndingSignals); ++i) sigaction(EndingSignals[i], &PreviousActions[i], nullptr);
+    for (std::size_t i = 0; i < std::size(EndingSignals); ++i)
+        sigaction(EndingSignals[i], &PreviousActions[i], nullptr);
     sigaction(SIGXFSZ, &PreviousFileSizeAction, nullptr);
 }
 

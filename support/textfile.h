@@ -45,10 +45,10 @@ struct TextWriter {
     char *targetPath = nullptr;  // the file it replaces, links resolved
     bool targetExists = false;   // there is such a file, as target tells
     struct stat target {};
-    NewFileGuard guard{};        // removes the new file when a signal ends the program
-    bool finished = false;       // the new file is written, synced and closed
-    int writeError = 0;          // the errno value of the first write that failed, for TextCommit
-    std::size_t used = 0;        // the bytes of the buffer not yet written
+    NewFileGuard guard{};   // removes the new file when a signal ends the program
+    bool finished = false;  // the new file is written, synced and closed
+    int writeError = 0;     // the errno value of the first write that failed, for TextCommit
+    std::size_t used = 0;   // the bytes of the buffer not yet written
     unsigned char buffer[65536];
 
     TextWriter() = default;

@@ -66,7 +66,9 @@ std::string At(int line) {
     return "Error: Out of memory at line " + std::string(5 - number.size(), ' ') + number + ": ";
 }
 std::string LineNode(int line, const std::string &text) { return At(line) + "FileType '" + text + "\n'\n" + kNotRead; }
-std::string SectionRecord(int line, const std::string &name) { return At(line) + "FileType '" + name + "'\n" + kNotRead; }
+std::string SectionRecord(int line, const std::string &name) {
+    return At(line) + "FileType '" + name + "'\n" + kNotRead;
+}
 std::string EntryRecord(int line) { return At(line) + "ConfigType\n" + kNotRead; }
 
 // The reader failing before it takes a line: when the space cannot grow
@@ -101,9 +103,8 @@ std::vector<std::string> ReaderFailuresAtLines(const std::string &output, const 
 
 // Failures of the command line, of the search along PATH and of the save,
 // which both tools share.
-std::vector<std::string> SharedFailures(const std::string &output, const std::string &banner,
-                                        const std::string &help, const std::string &saving,
-                                        const std::string &path) {
+std::vector<std::string> SharedFailures(const std::string &output, const std::string &banner, const std::string &help,
+                                        const std::string &saving, const std::string &path) {
     return {
         banner + Failure("Out of mem for arguement pointers") + help,
         banner + Failure("Couldn't allocate path buffer FindFileOnPath()"),
@@ -139,20 +140,20 @@ void RunWithEveryFailure(const Scenario &s) {
             for (const std::string &failure : s.failures)
                 EXPECT_TRUE(seen.contains(failure)) << "never seen:\n" << failure;
             if (!s.possible.empty()) {
-                EXPECT_TRUE(std::any_of(s.possible.begin(), s.possible.end(),
-                                        [&](const std::string &failure) { return seen.contains(failure); }))
-                    << "no failure in the middle of the work";
+                EXPECT_TRUE(std::any_of(s.possible.begin(), s.possible.end(), [&](const std::string &failure) {
+                    return seen.contains(failure);
+                })) << "no failure in the middle of the work";
             }
 
             return;
-
         }
         EXPECT_EQ(outcome.errors, report);
         EXPECT_EQ(outcome.exitCode, 1);
         auto matches = [&](const std::string &failure) { return outcome.output == Expand(failure, dir.path); };
         auto known = std::find_if(s.failures.begin(), s.failures.end(), matches);
         auto possible = std::find_if(s.possible.begin(), s.possible.end(), matches);
-        EXPECT_TRUE(known != s.failures.end() || possible != s.possible.end()) << "unexpected output:\n" << outcome.output;
+        EXPECT_TRUE(known != s.failures.end() || possible != s.possible.end()) << "unexpected output:\n"
+                                                                               << outcome.output;
         if (known != s.failures.end()) seen.insert(*known);
         if (possible != s.possible.end()) seen.insert(*possible);
         harness::ExpectFiles(dir, s.before);
@@ -164,17 +165,9 @@ void RunWithEveryFailure(const Scenario &s) {
 // A file with two configurations, a comment, two sections and a warning;
 // the file is found along PATH.
 const std::vector<std::string> kEnmixLines = {
-    "; Boot configurations",
-    "[menu]",
-    "\tA\tAlpha",
-    "\tB\tBeta",
-    "[file=C:\\CONFIG.SYS]",
-    "A|B\tFILES=30",
-    "A\tDEVICE=HIMEM.SYS",
-    "X&\tBUFFERS=20",
-    "[file=AUTOEXEC.BAT]",
-    "A|B\tPROMPT $P$G",
-    "B\tPATH C:\\DOS",
+    "; Boot configurations", "[menu]",           "\tA\tAlpha",          "\tB\tBeta",
+    "[file=C:\\CONFIG.SYS]", "A|B\tFILES=30",    "A\tDEVICE=HIMEM.SYS", "X&\tBUFFERS=20",
+    "[file=AUTOEXEC.BAT]",   "A|B\tPROMPT $P$G", "B\tPATH C:\\DOS",
 };
 
 std::string Text(const std::vector<std::string> &lines) {
@@ -201,27 +194,26 @@ Scenario EnmixScenario() {
     const std::string mergingBat = "Merging lines from 'gamma.bat' into [AUTOEXEC.BAT] section.\n";
     const std::string updating = "Updating configuration file '" + path + "'.\n";
     const std::string output = kEnmixBanner + reading + warning + kPrompt + adding +
-                               "You specified 'CONFIG.SYS'. Did you mean 'C:\\CONFIG.SYS'? " + mergingSys +
-                               mergingBat + updating;
+                               "You specified 'CONFIG.SYS'. Did you mean 'C:\\CONFIG.SYS'? " + mergingSys + mergingBat +
+                               updating;
     const Files lineFiles = {{"gamma.sys", Dos("DEVICE=EMM386.EXE\n\nFILES=40\n")},
                              {"gamma.bat", Dos("PROMPT G$G\n" + Text(Filler("REM ")))}};
     Files before = lineFiles, after = lineFiles;
     before.push_back({"boot/bootmix.cfg", Dos(Text(kEnmixLines))});
-    after.push_back({"boot/bootmix.cfg", Dos(
-        "; Boot configurations\n[menu]\n\tA\tAlpha\n\tB\tBeta\n\tG\tGamma\n"
-        "[file=C:\\CONFIG.SYS]\nA|B\tFILES=30\nA\tDEVICE=HIMEM.SYS\nX&\tBUFFERS=20\n"
-        "\tG\tDEVICE=EMM386.EXE\n\tG\tFILES=40\n"
-        "[file=AUTOEXEC.BAT]\nA|B\tPROMPT $P$G\nB\tPATH C:\\DOS\n\tG\tPROMPT G$G\n" + Text(Filler("\tG\tREM ")))});
+    after.push_back(
+        {"boot/bootmix.cfg", Dos("; Boot configurations\n[menu]\n\tA\tAlpha\n\tB\tBeta\n\tG\tGamma\n"
+                                 "[file=C:\\CONFIG.SYS]\nA|B\tFILES=30\nA\tDEVICE=HIMEM.SYS\nX&\tBUFFERS=20\n"
+                                 "\tG\tDEVICE=EMM386.EXE\n\tG\tFILES=40\n"
+                                 "[file=AUTOEXEC.BAT]\nA|B\tPROMPT $P$G\nB\tPATH C:\\DOS\n\tG\tPROMPT G$G\n" +
+                                 Text(Filler("\tG\tREM ")))});
     // The menu line and the lines of the line files are carved from the
     // space: they fail only where it has to grow.
     std::vector<std::string> own = {
         kEnmixBanner + Failure("Out of mem parsing multiargs") + kEnmixHelp,
     };
     std::vector<std::string> possible = {
-        Upto(output, adding) + "Out of memory: menu\n",
-        Upto(output, adding) + "Out of memory: gamma.sys\n",
-        Upto(output, mergingSys) + "Out of memory: merging\n",
-        Upto(output, mergingSys) + "Out of memory: gamma.bat\n",
+        Upto(output, adding) + "Out of memory: menu\n",        Upto(output, adding) + "Out of memory: gamma.sys\n",
+        Upto(output, mergingSys) + "Out of memory: merging\n", Upto(output, mergingSys) + "Out of memory: gamma.bat\n",
         Upto(output, mergingBat) + "Out of memory: merging\n",
     };
     return {.program = ENMIX_FAILING,
@@ -240,19 +232,21 @@ TEST(AllocationFailure, EnmixAtEveryAllocation) { RunWithEveryFailure(EnmixScena
 
 // Three configurations, two sections, a warning and many lines after it;
 // Gamma is deleted by a prefix of its name after a yes.
-const std::vector<std::string> kUnmixLines = Joined({
-    "; Boot configurations",
-    "[menu]",
-    "\tA\tAlpha",
-    "\tB\tBeta",
-    "\tC\tGamma",
-    "[file=CONFIG.SYS]",
-    "A|B\tFILES=30",
-    "C\tDEVICE=EMM386.EXE",
-    "X&\tBUFFERS=20",
-    "[file=AUTOEXEC.BAT]",
-    "A|C\tPROMPT $P$G",
-}, Filler("A|C\tREM "));
+const std::vector<std::string> kUnmixLines = Joined(
+    {
+        "; Boot configurations",
+        "[menu]",
+        "\tA\tAlpha",
+        "\tB\tBeta",
+        "\tC\tGamma",
+        "[file=CONFIG.SYS]",
+        "A|B\tFILES=30",
+        "C\tDEVICE=EMM386.EXE",
+        "X&\tBUFFERS=20",
+        "[file=AUTOEXEC.BAT]",
+        "A|C\tPROMPT $P$G",
+    },
+    Filler("A|C\tREM "));
 
 Scenario UnmixScenario() {
     const std::string path = "{dir}/boot/bootmix.cfg";
@@ -265,14 +259,13 @@ Scenario UnmixScenario() {
             .args = {"Ga"},
             .input = "xy\n",  // a key after the warning, yes to the question
             .output = output,
-            .after = {{"boot/bootmix.cfg", Dos(
-                "; Boot configurations\n[menu]\n\tA\tAlpha\n\tB\tBeta\n"
-                "[file=CONFIG.SYS]\nA|B\tFILES=30\nX&\tBUFFERS=20\n"
-                "[file=AUTOEXEC.BAT]\nA  \tPROMPT $P$G\n" + Text(Filler("A  \tREM ")))}},
+            .after = {{"boot/bootmix.cfg", Dos("; Boot configurations\n[menu]\n\tA\tAlpha\n\tB\tBeta\n"
+                                               "[file=CONFIG.SYS]\nA|B\tFILES=30\nX&\tBUFFERS=20\n"
+                                               "[file=AUTOEXEC.BAT]\nA  \tPROMPT $P$G\n" +
+                                               Text(Filler("A  \tREM ")))}},
             .failures = Joined({DocumentFailure(output, kUnmixBanner), TextBlockFailure(output, kUnmixBanner, path)},
                                SharedFailures(output, kUnmixBanner, kUnmixHelp, deleted, path)),
             .possible = ReaderFailuresAtLines(output, kUnmixBanner, kUnmixLines, 9, warning)};
-
 }
 
 TEST(AllocationFailure, UnmixAtEveryAllocation) { RunWithEveryFailure(UnmixScenario()); }
@@ -316,8 +309,8 @@ void RunBootmixWithEveryFailure(const BootmixPoint &point) {
         SCOPED_TRACE("failing allocation " + std::to_string(n));
         harness::ScratchDir dir;
         for (const harness::File &file : point.before) harness::Make(dir, file);
-        harness::Outcome outcome =
-            harness::RunIn(dir, BOOTMIX_FAILING, point.args, "", {"FAIL_ALLOCATION=" + std::to_string(n)});
+        harness::Outcome outcome = harness::RunIn(dir, BOOTMIX_FAILING, point.args, "",
+                                                  {"FAIL_ALLOCATION=" + std::to_string(n)});
         EXPECT_EQ(outcome.signal, 0);
         std::string report = "Failing allocation " + std::to_string(n) + "\n";
         if (!outcome.errors.starts_with(report)) {
@@ -347,27 +340,30 @@ void RunBootmixWithEveryFailure(const BootmixPoint &point) {
 // an ID that no configuration has (check finds it), and a Windows file in
 // a folder; more lines may stand in AUTOEXEC.BAT before its last.
 std::string BootFile(const std::vector<std::string> &moreLines = {}) {
-    return Dos(Text(Joined(Joined({
-        "; Rhino 15, MS-DOS 6.22",
-        "[menu]",
-        "\tD\tPlain DOS",
-        "\tW\tWindows 3.1",
-        "[file=C:\\CONFIG.SYS]",
-        "\tD|W\tDEVICE=C:\\DOS\\HIMEM.SYS /TESTMEM:OFF",
-        "\tW\tDEVICE=C:\\DOS\\EMM386.EXE NOEMS",
-        "\tD|W\tDOS=HIGH,UMB",
-        "\tD|W\tFILES=30",
-        "[file=C:\\AUTOEXEC.BAT]",
-        "\tD|W\t@ECHO OFF",
-        "\tD|W\tPROMPT $P$G",
-        "\tW\tSET TEMP=C:\\DOS\\TMP",
-        "\tX\tLH C:\\DRIVERS\\CTMOUSE\\CTMOUSE.EXE /R2",
-    }, moreLines), {
-        "\tD|W\tPATH C:\\DOS;C:\\WINDOWS",
-        "[file=C:\\WINDOWS\\SYSTEM.INI]",
-        "\tD|W\t[boot]",
-        "\tD|W\tshell=progman.exe",
-    })));
+    return Dos(Text(Joined(Joined(
+                               {
+                                   "; Rhino 15, MS-DOS 6.22",
+                                   "[menu]",
+                                   "\tD\tPlain DOS",
+                                   "\tW\tWindows 3.1",
+                                   "[file=C:\\CONFIG.SYS]",
+                                   "\tD|W\tDEVICE=C:\\DOS\\HIMEM.SYS /TESTMEM:OFF",
+                                   "\tW\tDEVICE=C:\\DOS\\EMM386.EXE NOEMS",
+                                   "\tD|W\tDOS=HIGH,UMB",
+                                   "\tD|W\tFILES=30",
+                                   "[file=C:\\AUTOEXEC.BAT]",
+                                   "\tD|W\t@ECHO OFF",
+                                   "\tD|W\tPROMPT $P$G",
+                                   "\tW\tSET TEMP=C:\\DOS\\TMP",
+                                   "\tX\tLH C:\\DRIVERS\\CTMOUSE\\CTMOUSE.EXE /R2",
+                               },
+                               moreLines),
+                           {
+                               "\tD|W\tPATH C:\\DOS;C:\\WINDOWS",
+                               "[file=C:\\WINDOWS\\SYSTEM.INI]",
+                               "\tD|W\t[boot]",
+                               "\tD|W\tshell=progman.exe",
+                           })));
 }
 
 // The file and a target directory that holds the CONFIG.SYS of an earlier run.

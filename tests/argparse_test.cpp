@@ -16,12 +16,9 @@ namespace {
 
 // The command line of the add tool.
 constexpr ArgTemplate AddTable[] = {
-    {ARG_STRING | ARG_REQUIRED, "CFG", ""},
-    {ARG_SWITCH | ARG_ATTACHED, "C", ""},
-    {ARG_SWITCH | ARG_BOOL, "Q", ""},
-    {ARG_BOOL, "?", ""},
-    {ARG_MULTI | ARG_STRING, "", ""},
-    {0, nullptr, nullptr},
+    {ARG_STRING | ARG_REQUIRED, "CFG", ""}, {ARG_SWITCH | ARG_ATTACHED, "C", ""},
+    {ARG_SWITCH | ARG_BOOL, "Q", ""},       {ARG_BOOL, "?", ""},
+    {ARG_MULTI | ARG_STRING, "", ""},       {0, nullptr, nullptr},
 };
 
 constexpr ArgTemplate SwitchTable[] = {
@@ -107,7 +104,8 @@ std::vector<std::string> DescribeAll(const ArgSlot *results, const ArgTemplate *
     std::size_t entries = 0;
     while (table[entries].flags != 0) ++entries;
     std::vector<std::string> descriptions;
-    for (std::size_t k = 0; k < std::max<std::size_t>(entries, 1); ++k) descriptions.push_back(Describe(results[k], line));
+    for (std::size_t k = 0; k < std::max<std::size_t>(entries, 1); ++k)
+        descriptions.push_back(Describe(results[k], line));
     return descriptions;
 }
 

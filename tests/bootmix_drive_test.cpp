@@ -33,24 +33,24 @@ TEST_P(BootmixWrite, Case) { harness::RunCase(BOOTMIX, GetParam()); }
 
 // Two configurations; CONFIG.SYS under three names, a section without a
 // line for Beta, a folder, and the end mark of a DOS text file.
-const std::string kDrive = Dos(
-    "[menu]\n"
-    "\tA\tAlpha\n"
-    "\tB\tBeta\n"
-    "[file=C:\\CONFIG.SYS]\n"
-    "\tA|B\tFILES=30\n"
-    "\t-A\t   BUFFERS=20  \n"
-    "\tB&N\tDEVICE=C:\\NET\\NET.SYS\n"
-    "[file=C:\\AUTOEXEC.BAT]\n"
-    "\tA\tPATH C:\\DOS\n"
-    "[file=C:\\WIN\\SYSTEM.INI]\n"
-    "\tB\t[boot]\n"
-    "\tB\tshell=progman.exe\n"
-    "[file=CONFIG.SYS]\n"
-    "\tA|B\tLASTDRIVE=Z\n"
-    "; the last one\n"
-    "[file=\\config.sys]\n"
-    "\tB\tREM last\n") + "\x1a";
+const std::string kDrive = Dos("[menu]\n"
+                               "\tA\tAlpha\n"
+                               "\tB\tBeta\n"
+                               "[file=C:\\CONFIG.SYS]\n"
+                               "\tA|B\tFILES=30\n"
+                               "\t-A\t   BUFFERS=20  \n"
+                               "\tB&N\tDEVICE=C:\\NET\\NET.SYS\n"
+                               "[file=C:\\AUTOEXEC.BAT]\n"
+                               "\tA\tPATH C:\\DOS\n"
+                               "[file=C:\\WIN\\SYSTEM.INI]\n"
+                               "\tB\t[boot]\n"
+                               "\tB\tshell=progman.exe\n"
+                               "[file=CONFIG.SYS]\n"
+                               "\tA|B\tLASTDRIVE=Z\n"
+                               "; the last one\n"
+                               "[file=\\config.sys]\n"
+                               "\tB\tREM last\n") +
+                           "\x1a";
 
 // What Beta's files hold.
 const std::string kBetaConfig = Dos("FILES=30\n   BUFFERS=20  \nLASTDRIVE=Z\nREM last\n");
@@ -194,10 +194,10 @@ INSTANTIATE_TEST_SUITE_P(Write, BootmixWrite, testing::ValuesIn(WriteCases()), C
 std::vector<Case> OutsideCases() {
     std::vector<Case> cases;
     const std::pair<const char *, std::string> names[] = {
-        {"UpTwice", "..\\..\\x"},     {"UpFromTheDrive", "C:\\..\\x"},
+        {"UpTwice", "..\\..\\x"},      {"UpFromTheDrive", "C:\\..\\x"},
         {"DownAndUp", "A\\..\\..\\x"}, {"AnyDotDotComponent", "A\\..\\x"},
-        {"UpWithSlashes", "../x"},    {"DriveAlone", "C:"},
-        {"RootAlone", "\\"},          {"DotsAndSlashes", "C:\\.\\\\"},
+        {"UpWithSlashes", "../x"},     {"DriveAlone", "C:"},
+        {"RootAlone", "\\"},           {"DotsAndSlashes", "C:\\.\\\\"},
     };
     for (const auto &[name, section] : names) {
         const std::string file = Dos("[menu]\n\tA\tAlpha\n[file=C:\\CONFIG.SYS]\n\tA\tFILES=30\n[file=" + section +
@@ -225,8 +225,7 @@ TEST(BootmixWriteLinks, NothingIsWrittenThroughALink) {
         {"folder to outside", "drive/WIN", "../outside", {"write", "Beta", "drive"}, "drive/WIN"},
         {"folder in another case", "drive/win", "../outside", {"write", "Beta", "drive"}, "drive/win"},
         {"folder to inside", "drive/WIN", "SYSTEM", {"write", "Beta", "drive"}, "drive/WIN"},
-        {"file to outside", "drive/AUTOEXEC.BAT", "../outside/keep", {"write", "Beta", "drive"},
-         "drive/AUTOEXEC.BAT"},
+        {"file to outside", "drive/AUTOEXEC.BAT", "../outside/keep", {"write", "Beta", "drive"}, "drive/AUTOEXEC.BAT"},
         {"dangling file", "drive/config.sys", "../outside/new", {"write", "Beta", "drive"}, "drive/config.sys"},
         {"the directory", "link", "drive", {"write", "Beta", "link"}, "link"},
         {"the directory with a slash", "link", "drive", {"write", "Beta", "link/"}, "link"},
@@ -321,15 +320,21 @@ TEST(BootmixWriteCorpus, WritesBackWhatEnmixAdded) {
     struct Added {
         std::string name;
         std::vector<std::string> sections;
-        std::string answers;  // to Enmix's questions
+        std::string answers;           // to Enmix's questions
         std::string config, autoexec;  // what the configuration's files hold
     };
     const Added added[] = {
-        {"SvarDOS", {"C:\\CONFIG.SYS=svardos.sys", "C:\\AUTOEXEC.BAT=svardos.bat"}, "",
-         Corpus("svardos-config.sys"), Corpus("svardos-autoexec.bat")},
+        {"SvarDOS",
+         {"C:\\CONFIG.SYS=svardos.sys", "C:\\AUTOEXEC.BAT=svardos.bat"},
+         "",
+         Corpus("svardos-config.sys"),
+         Corpus("svardos-autoexec.bat")},
         // Enmix asks whether the base names mean the sections there.
-        {"MS-DOS 6.22", {"CONFIG.SYS=msdos.sys", "AUTOEXEC.BAT=msdos.bat"}, "y\ny\n",
-         Corpus("msdos622-menu-config.sys"), Corpus("msdos622-menu-autoexec.bat")},
+        {"MS-DOS 6.22",
+         {"CONFIG.SYS=msdos.sys", "AUTOEXEC.BAT=msdos.bat"},
+         "y\ny\n",
+         Corpus("msdos622-menu-config.sys"),
+         Corpus("msdos622-menu-autoexec.bat")},
         {"Line feeds", {"C:\\CONFIG.SYS=lf.sys"}, "", lfConfig, ""},
     };
     for (const Added &configuration : added) {
@@ -377,10 +382,8 @@ TEST(BootmixWriteImage, FilesGoOntoAFatImageAsWritten) {
     const std::string cfg = Dos("[menu]\n\tM\tMS-DOS 6.22\n\tS\tSvarDOS\n[file=C:\\CONFIG.SYS]\n") +
                             Tagged(config, "M") + Dos("[file=C:\\AUTOEXEC.BAT]\n") + Tagged(autoexec, "M") +
                             Dos("[file=C:\\WINDOWS\\SYSTEM.INI]\n\tM\t[boot]\n[file=C:\\SVARDOS\\X]\n\tS\tx\n");
-    const std::map<std::string, std::string> files = {{"CONFIG.SYS", config},
-                                                      {"AUTOEXEC.BAT", autoexec},
-                                                      {"WINDOWS/SYSTEM.INI", Dos("[boot]\n")},
-                                                      {"SVARDOS/X", ""}};
+    const std::map<std::string, std::string> files = {
+        {"CONFIG.SYS", config}, {"AUTOEXEC.BAT", autoexec}, {"WINDOWS/SYSTEM.INI", Dos("[boot]\n")}, {"SVARDOS/X", ""}};
 
     harness::ScratchDir dir;
     harness::WriteBytes(dir / "bootmix.cfg", cfg);

@@ -80,27 +80,28 @@ const std::string kSystemIni = Dos("[boot]\nshell=progman.exe\n");
 
 // The MS-DOS 6 menu of kMenu, with the MENUDEFAULT line given (or none).
 std::string Msdos6Config(const std::string &menuDefault) {
-    return Dos("[MENU]\n"
-               "MENUITEM=D,Plain DOS\n"
-               "MENUITEM=W,Windows 3.1\n"
-               "MENUITEM=NET,Network, sound\n"
-               "MENUITEM=CFG4,Long token\n" +
-               menuDefault +
-               "[COMMON]\n"
-               "DEVICE=C:\\DOS\\HIMEM.SYS\n"
-               "DOS=HIGH\n"
-               "[D]\n"
-               "FILES=30\n"
-               "[W]\n"
-               "DEVICE=C:\\DOS\\EMM386.EXE NOEMS\n"
-               "FILES=30\n"
-               "[NET]\n"
-               "DEVICE=C:\\NET\\NET.SYS\n"
-               "FILES=40\n"
-               "[CFG4]\n"
-               "   BUFFERS=20  \n"
-               "[COMMON]\n"
-               "LASTDRIVE=Z\n");
+    return Dos(
+        "[MENU]\n"
+        "MENUITEM=D,Plain DOS\n"
+        "MENUITEM=W,Windows 3.1\n"
+        "MENUITEM=NET,Network, sound\n"
+        "MENUITEM=CFG4,Long token\n" +
+        menuDefault +
+        "[COMMON]\n"
+        "DEVICE=C:\\DOS\\HIMEM.SYS\n"
+        "DOS=HIGH\n"
+        "[D]\n"
+        "FILES=30\n"
+        "[W]\n"
+        "DEVICE=C:\\DOS\\EMM386.EXE NOEMS\n"
+        "FILES=30\n"
+        "[NET]\n"
+        "DEVICE=C:\\NET\\NET.SYS\n"
+        "FILES=40\n"
+        "[CFG4]\n"
+        "   BUFFERS=20  \n"
+        "[COMMON]\n"
+        "LASTDRIVE=Z\n");
 }
 
 const std::string kMsdos6Autoexec = Dos(
@@ -124,20 +125,21 @@ const std::string kMsdos6Autoexec = Dos(
 
 // The FreeDOS menu of kMenu, with the MENUDEFAULT line given (or none).
 std::string FreedosConfig(const std::string &menuDefault) {
-    return Dos("MENU 1 - Plain DOS\n"
-               "MENU 2 - Windows 3.1\n"
-               "MENU 3 - Network, sound\n"
-               "MENU 4 - Long token\n" +
-               menuDefault +
-               "1234?REM\n"
-               "DEVICE=C:\\DOS\\HIMEM.SYS\n"
-               "DOS=HIGH\n"
-               "2?DEVICE=C:\\DOS\\EMM386.EXE NOEMS\n"
-               "3?DEVICE=C:\\NET\\NET.SYS\n"
-               "4?   BUFFERS=20  \n"
-               "12?FILES=30\n"
-               "3?FILES=40\n"
-               "LASTDRIVE=Z\n");
+    return Dos(
+        "MENU 1 - Plain DOS\n"
+        "MENU 2 - Windows 3.1\n"
+        "MENU 3 - Network, sound\n"
+        "MENU 4 - Long token\n" +
+        menuDefault +
+        "1234?REM\n"
+        "DEVICE=C:\\DOS\\HIMEM.SYS\n"
+        "DOS=HIGH\n"
+        "2?DEVICE=C:\\DOS\\EMM386.EXE NOEMS\n"
+        "3?DEVICE=C:\\NET\\NET.SYS\n"
+        "4?   BUFFERS=20  \n"
+        "12?FILES=30\n"
+        "3?FILES=40\n"
+        "LASTDRIVE=Z\n");
 }
 
 const std::string kFreedosAutoexec = Dos(
@@ -242,11 +244,12 @@ std::vector<Case> MenuCases() {
         {.name = "FreedosLeavesAConfigSysAlone",
          .before = {{"bootmix.cfg", kMenu}, {"drive/CONFIG.SYS", Dos("FILES=99\n")}},
          .args = {"export", "freedos", "drive"},
-         .after = [] {
-             Files files = FreedosFiles("");
-             files.push_back({"drive/CONFIG.SYS", Dos("FILES=99\n")});
-             return files;
-         }()},
+         .after =
+             [] {
+                 Files files = FreedosFiles("");
+                 files.push_back({"drive/CONFIG.SYS", Dos("FILES=99\n")});
+                 return files;
+             }()},
     };
 }
 INSTANTIATE_TEST_SUITE_P(Menu, BootmixExport, testing::ValuesIn(MenuCases()), CaseName);
@@ -282,8 +285,8 @@ const std::string kApart = Dos(
 // and the number of another place, BMXEND; and tokens that are: eight
 // digits, CFG and the number of its own place.
 const std::vector<std::pair<std::string, std::string>> kNine = {
-    {"A", "A"},         {"12345678", "12345678"}, {"ABCDEFGHI", "CFG3"}, {"menu", "CFG4"},   {"Common", "CFG5"},
-    {"X", "CFG6"},      {"x", "CFG7"},            {"CFG3", "CFG8"},      {"BMXEND", "CFG9"},
+    {"A", "A"},    {"12345678", "12345678"}, {"ABCDEFGHI", "CFG3"}, {"menu", "CFG4"}, {"Common", "CFG5"}, {"X", "CFG6"},
+    {"x", "CFG7"}, {"CFG3", "CFG8"},         {"BMXEND", "CFG9"},
 };
 
 std::string NineFile() {
@@ -320,22 +323,22 @@ std::vector<Case> ShapeCases() {
                                         "\tA\tPATH C:\\DOS\n\tA\t:A\n")},
                     {"d/", ""}},
          .args = {"export", "freedos", "d", "-DAlone,1"},
-         .after =
-             Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlone\n[file=CONFIG.SYS]\n\tA\tFILES=30\n[file=AUTOEXEC.BAT]\n"
-                                       "\tA\tPATH C:\\DOS\n\tA\t:A\n")},
-                   {"d/FDCONFIG.SYS", Dos("MENU 1 - Alone\nMENUDEFAULT=1,1\n1?REM\nFILES=30\n")},
-                   {"d/AUTOEXEC.BAT", Dos("PATH C:\\DOS\n:A\nIF \"%CONFIG%\"==\"1\" GOTO BMX1\nGOTO BMXEND\n"
-                                          ":BMX1\nGOTO BMXEND\n:BMXEND\n")}}},
+         .after = Files{{"bootmix.cfg",
+                         Dos("[menu]\n\tA\tAlone\n[file=CONFIG.SYS]\n\tA\tFILES=30\n[file=AUTOEXEC.BAT]\n"
+                             "\tA\tPATH C:\\DOS\n\tA\t:A\n")},
+                        {"d/FDCONFIG.SYS", Dos("MENU 1 - Alone\nMENUDEFAULT=1,1\n1?REM\nFILES=30\n")},
+                        {"d/AUTOEXEC.BAT", Dos("PATH C:\\DOS\n:A\nIF \"%CONFIG%\"==\"1\" GOTO BMX1\nGOTO BMXEND\n"
+                                               ":BMX1\nGOTO BMXEND\n:BMXEND\n")}}},
         // Nothing in common: no [COMMON] block. A section without lines is
         // an empty file, as write makes it.
         {.name = "NothingInCommonMsdos6",
          .before = {{"bootmix.cfg", kApart}, {"d/", ""}},
          .args = {"export", "msdos6", "d"},
-         .after =
-             Files{{"bootmix.cfg", kApart},
-                   {"d/CONFIG.SYS", Dos("[MENU]\nMENUITEM=A,Alpha\nMENUITEM=B,Beta\n[A]\nFILES=30\nDOS=HIGH\n[B]\n")},
-                   {"d/AUTOEXEC.BAT", Dos("GOTO %CONFIG%\n:A\nGOTO BMXEND\n:B\nGOTO BMXEND\n:BMXEND\n")},
-                   {"d/NET/PROTOCOL.INI", ""}}},
+         .after = Files{{"bootmix.cfg", kApart},
+                        {"d/CONFIG.SYS",
+                         Dos("[MENU]\nMENUITEM=A,Alpha\nMENUITEM=B,Beta\n[A]\nFILES=30\nDOS=HIGH\n[B]\n")},
+                        {"d/AUTOEXEC.BAT", Dos("GOTO %CONFIG%\n:A\nGOTO BMXEND\n:B\nGOTO BMXEND\n:BMXEND\n")},
+                        {"d/NET/PROTOCOL.INI", ""}}},
         {.name = "NothingInCommonFreedos",
          .before = {{"bootmix.cfg", kApart}, {"d/", ""}},
          .args = {"export", "freedos", "d"},
@@ -405,8 +408,7 @@ std::string Trio(const std::vector<std::string> &config, const std::vector<std::
 
 // The plain CONFIG.SYS and AUTOEXEC.BAT of Trio: 6-7, and 9-12.
 const std::vector<std::string> kTrioConfig = {"ABG\tFILES=30", "A\tDOS=HIGH"};
-const std::vector<std::string> kTrioAutoexec = {"ABG\t@ECHO OFF", "A\tECHO alpha", "B\tECHO beta",
-                                                "ABG\tPATH C:\\DOS"};
+const std::vector<std::string> kTrioAutoexec = {"ABG\t@ECHO OFF", "A\tECHO alpha", "B\tECHO beta", "ABG\tPATH C:\\DOS"};
 
 std::vector<std::string> With(std::vector<std::string> lines, const std::vector<std::string> &more) {
     lines.insert(lines.end(), more.begin(), more.end());
@@ -504,34 +506,31 @@ std::vector<Case> RefusalCases() {
     both("PlainSectionOfALineTheFirstLacks",
          Trio(kTrioConfig, kTrioAutoexec, Dos("[file=NET.CFG]\n\tB\tx\n\tABG\ty\n\tABG\tz\n")),
          "14: section 'NET.CFG' differs between configurations");
-    both("PlainSectionEndsEarlier",
-         Trio(kTrioConfig, kTrioAutoexec, Dos("[file=NET.CFG]\n\tABG\tx\n\tAB\ty\n")),
+    both("PlainSectionEndsEarlier", Trio(kTrioConfig, kTrioAutoexec, Dos("[file=NET.CFG]\n\tABG\tx\n\tAB\ty\n")),
          "15: section 'NET.CFG' differs between configurations");
     // A plain section that write would put where the export puts its file.
     refuse("PlainSectionOnTheConfigSys", Trio(kTrioConfig, kTrioAutoexec, Dos("[file=C:/CONFIG.SYS]\n\tABG\tx\n")),
            msdos6, "Bootmix: section 'C:/CONFIG.SYS' is written to the same file as the export's 'CONFIG.SYS'\n");
-    refuse("PlainSectionOnTheFdconfigSys",
-           Trio(kTrioConfig, kTrioAutoexec, Dos("[file=c:\\fdconfig.sys]\n\tABG\tx\n")), freedos,
-           "Bootmix: section 'c:\\fdconfig.sys' is written to the same file as the export's 'FDCONFIG.SYS'\n");
+    refuse("PlainSectionOnTheFdconfigSys", Trio(kTrioConfig, kTrioAutoexec, Dos("[file=c:\\fdconfig.sys]\n\tABG\tx\n")),
+           freedos, "Bootmix: section 'c:\\fdconfig.sys' is written to the same file as the export's 'FDCONFIG.SYS'\n");
 
     // A configuration's own jumps and "::" comments are exported.
-    cases.push_back({.name = "OwnJumpsAndCommentsAreKept",
-                     .before = {{"bootmix.cfg", autoexec({"A\t:: alpha", "B\t:: beta", "A\tGOTO LATER",
-                                                          "A\tECHO skipped", "A\t:LATER"})},
-                                {"drive/AUTOEXEC.BAT", Dos("ECHO stale\n")}},
+    cases.push_back(
+        {.name = "OwnJumpsAndCommentsAreKept",
+         .before = {{"bootmix.cfg",
+                     autoexec({"A\t:: alpha", "B\t:: beta", "A\tGOTO LATER", "A\tECHO skipped", "A\t:LATER"})},
+                    {"drive/AUTOEXEC.BAT", Dos("ECHO stale\n")}},
 
-                     .args = {"export", "msdos6", "drive"},
-                     .after = Files{{"bootmix.cfg", autoexec({"A\t:: alpha", "B\t:: beta", "A\tGOTO LATER",
-                                                             "A\tECHO skipped", "A\t:LATER"})},
-                                    {"drive/CONFIG.SYS", Dos("[MENU]\nMENUITEM=A,Alpha\nMENUITEM=B,Beta\n"
-                                                             "MENUITEM=GHIJKLMN,Gamma\n[COMMON]\nFILES=30\n[A]\n"
-                                                             "DOS=HIGH\n[B]\n[GHIJKLMN]\n")},
-                                    {"drive/AUTOEXEC.BAT",
-                                     Dos("@ECHO OFF\nGOTO %CONFIG%\n:A\nECHO alpha\nPATH C:\\DOS\n:: alpha\n"
-                                         "GOTO LATER\nECHO skipped\n:LATER\nGOTO BMXEND\n:B\nECHO beta\n"
-                                         "PATH C:\\DOS\n:: beta\nGOTO BMXEND\n:GHIJKLMN\nPATH C:\\DOS\n"
-                                         "GOTO BMXEND\n:BMXEND\n")}}});
-
+         .args = {"export", "msdos6", "drive"},
+         .after = Files{
+             {"bootmix.cfg", autoexec({"A\t:: alpha", "B\t:: beta", "A\tGOTO LATER", "A\tECHO skipped", "A\t:LATER"})},
+             {"drive/CONFIG.SYS", Dos("[MENU]\nMENUITEM=A,Alpha\nMENUITEM=B,Beta\n"
+                                      "MENUITEM=GHIJKLMN,Gamma\n[COMMON]\nFILES=30\n[A]\n"
+                                      "DOS=HIGH\n[B]\n[GHIJKLMN]\n")},
+             {"drive/AUTOEXEC.BAT", Dos("@ECHO OFF\nGOTO %CONFIG%\n:A\nECHO alpha\nPATH C:\\DOS\n:: alpha\n"
+                                        "GOTO LATER\nECHO skipped\n:LATER\nGOTO BMXEND\n:B\nECHO beta\n"
+                                        "PATH C:\\DOS\n:: beta\nGOTO BMXEND\n:GHIJKLMN\nPATH C:\\DOS\n"
+                                        "GOTO BMXEND\n:BMXEND\n")}}});
 
     // Ten configurations; none.
 
@@ -742,8 +741,8 @@ View ViewOf(const harness::ScratchDir &dir) {
                                    [](const Section &section) { return section.kind == SectionKind::Plain; });
     if (view.configurations.empty() || !plain) return view;
     std::filesystem::create_directory(dir / "written");
-    harness::Outcome write =
-        harness::RunIn(dir, BOOTMIX, {"write", "--", view.configurations[0].name, "written"}, "", {});
+    harness::Outcome write = harness::RunIn(dir, BOOTMIX, {"write", "--", view.configurations[0].name, "written"}, "",
+                                            {});
     EXPECT_EQ(write.errors, "");
     EXPECT_EQ(write.exitCode, 0);
     view.plainFiles = harness::Tree(dir / "written");
@@ -1012,9 +1011,9 @@ private:
     std::mt19937 random_;
     std::vector<std::string> tokens_, names_;
     std::vector<std::set<char>> idSets_;
-    std::string ids_;       // every ID of a token, sometimes with Q, which may be no token's
-    std::string allIds_;    // every ID of a token
-    int labels_ = 0;        // labels made so far
+    std::string ids_;     // every ID of a token, sometimes with Q, which may be no token's
+    std::string allIds_;  // every ID of a token
+    int labels_ = 0;      // labels made so far
     std::string refusal_;
 };
 
@@ -1022,17 +1021,44 @@ private:
 std::string NextLine(const std::string &text) { return std::to_string(std::count(text.begin(), text.end(), '\n') + 1); }
 
 const std::vector<std::string> kConfigTexts = {
-    "DEVICE=C:\\DOS\\HIMEM.SYS", "DEVICE=C:\\DOS\\EMM386.EXE NOEMS", "DOS=HIGH,UMB", "FILES=30", "FILES=40",
-    "BUFFERS=20", "   BUFFERS=20  ", "LASTDRIVE=Z", "SHELL=C:\\COMMAND.COM C:\\ /E:512 /P", "STACKS=9,256",
-    "REM MENU is only a word here", "; a comment", "DEVICEHIGH=C:\\NET\\NET.SYS", "INSTALL=C:\\DOS\\SHARE.EXE",
-    "COUNTRY=049,850,C:\\DOS\\COUNTRY.SYS", "NUMLOCK=OFF", "DEVICE=C:\\CD\\CD.SYS /D:MSCD001 [x]", "12=x",
-    "files=30", "FILES=30 ",
+    "DEVICE=C:\\DOS\\HIMEM.SYS",
+    "DEVICE=C:\\DOS\\EMM386.EXE NOEMS",
+    "DOS=HIGH,UMB",
+    "FILES=30",
+    "FILES=40",
+    "BUFFERS=20",
+    "   BUFFERS=20  ",
+    "LASTDRIVE=Z",
+    "SHELL=C:\\COMMAND.COM C:\\ /E:512 /P",
+    "STACKS=9,256",
+    "REM MENU is only a word here",
+    "; a comment",
+    "DEVICEHIGH=C:\\NET\\NET.SYS",
+    "INSTALL=C:\\DOS\\SHARE.EXE",
+    "COUNTRY=049,850,C:\\DOS\\COUNTRY.SYS",
+    "NUMLOCK=OFF",
+    "DEVICE=C:\\CD\\CD.SYS /D:MSCD001 [x]",
+    "12=x",
+    "files=30",
+    "FILES=30 ",
 };
 const std::vector<std::string> kBatchTexts = {
-    "@ECHO OFF", "PROMPT $P$G", "PATH C:\\DOS;C:\\WINDOWS", "SET TEMP=C:\\TEMP", "LH C:\\DOS\\MOUSE.COM",
-    "SET BLASTER=A220 I5 D1 T4", "ECHO Ready", "C:\\NET\\NET START", "  ECHO indented", "REM :NOTALABEL",
-    "IF EXIST C:\\DOS\\X.BAT CALL C:\\DOS\\X.BAT", "WIN", "ECHO %CONFIG% was chosen", "SET PATH=%PATH%;C:\\NET",
-    "echo ready", "ECHO Ready ",
+    "@ECHO OFF",
+    "PROMPT $P$G",
+    "PATH C:\\DOS;C:\\WINDOWS",
+    "SET TEMP=C:\\TEMP",
+    "LH C:\\DOS\\MOUSE.COM",
+    "SET BLASTER=A220 I5 D1 T4",
+    "ECHO Ready",
+    "C:\\NET\\NET START",
+    "  ECHO indented",
+    "REM :NOTALABEL",
+    "IF EXIST C:\\DOS\\X.BAT CALL C:\\DOS\\X.BAT",
+    "WIN",
+    "ECHO %CONFIG% was chosen",
+    "SET PATH=%PATH%;C:\\NET",
+    "echo ready",
+    "ECHO Ready ",
 };
 const std::vector<std::string> kPlainTexts = {"[boot]", "shell=progman.exe", "device=vga.drv", "; a note", "x=1"};
 
@@ -1044,8 +1070,8 @@ std::string RandomFile::Token(std::size_t place) {
     }
     if (Chance(15))
         return Pick(std::vector<std::string>{"MENU", "common", "BMXEND", "CFG" + std::to_string(1 + Below(9)),
-                                             "CFG" + std::to_string(place + 1), "ABCDEFGHI", "12345678",
-                                             "LONGTOKEN7", "Net"});
+                                             "CFG" + std::to_string(place + 1), "ABCDEFGHI", "12345678", "LONGTOKEN7",
+                                             "Net"});
     if (Chance(10)) return std::to_string(Below(100));
     std::string token;
     for (std::size_t n = 1 + Below(Chance(70) ? 1 : 3); n > 0; --n) token += static_cast<char>('A' + Below(26));
@@ -1130,8 +1156,8 @@ std::string RandomFile::MiddleLine(const std::vector<std::string> &texts) {
 
 std::string RandomFile::Make() {
     const std::size_t count = 1 + Below(9);
-    const std::vector<std::string> bases = {"Plain DOS", "Windows 3.1", "Games, sound", "Network", "-h",
-                                            "Doom (EMS)", "100% DOS",   "Bare",         "CD-ROM"};
+    const std::vector<std::string> bases = {"Plain DOS",  "Windows 3.1", "Games, sound", "Network", "-h",
+                                            "Doom (EMS)", "100% DOS",    "Bare",         "CD-ROM"};
     std::string file = Chance(30) ? "; made at random\n" : "";
     file += "[menu]\n";
     for (std::size_t i = 0; i < count; ++i) {
@@ -1178,8 +1204,8 @@ std::string RandomFile::Make() {
     bool nearMiss = false;
     // The kind of section to hold a line refused, if one is to.
     bool refuse = Chance(12);
-    const SectionKind refused =
-        Pick(std::vector<SectionKind>{SectionKind::ConfigSys, SectionKind::AutoexecBat, SectionKind::Plain});
+    const SectionKind refused = Pick(
+        std::vector<SectionKind>{SectionKind::ConfigSys, SectionKind::AutoexecBat, SectionKind::Plain});
 
     for (std::size_t i = 0; i < planned.size(); ++i) {
         const Planned &section = planned[i];
@@ -1205,14 +1231,15 @@ std::string RandomFile::Make() {
             // A line of every configuration that the export refuses.
             refuse = false;
             const std::vector<std::pair<std::string, std::string>> lines =
-                config ? std::vector<std::pair<std::string, std::string>>{
-                             {"[COMMON]", "a block header cannot be exported to {menu}"},
-                             {"  [MENU] ", "a block header cannot be exported to {menu}"},
-                             {"MENUITEM=X,Y", "a MENU directive cannot be exported to {menu}"},
-                             {"menudefault=1", "a MENU directive cannot be exported to {menu}"}}
-                       : std::vector<std::pair<std::string, std::string>>{
-                             {":BMXEND", "label ':BMXEND' is one of the export's own labels"},
-                             {" :bmxend x", "label ':BMXEND' is one of the export's own labels"}};
+                config
+                    ? std::vector<std::pair<
+                          std::string, std::string>>{{"[COMMON]", "a block header cannot be exported to {menu}"},
+                                                     {"  [MENU] ", "a block header cannot be exported to {menu}"},
+                                                     {"MENUITEM=X,Y", "a MENU directive cannot be exported to {menu}"},
+                                                     {"menudefault=1", "a MENU directive cannot be exported to {menu}"}}
+                    : std::vector<std::pair<std::string, std::string>>{
+                          {":BMXEND", "label ':BMXEND' is one of the export's own labels"},
+                          {" :bmxend x", "label ':BMXEND' is one of the export's own labels"}};
             const auto &[text, reason] = Pick(lines);
             refusal_ = NextLine(file) + ": " + reason;
             file += Line(EveryConfiguration(), text);
@@ -1358,7 +1385,7 @@ TEST(BootmixExportCorpus, SvarDosPairKeepsThePromise) {
     harness::Make(dir, {"net.sys", DosLines(netConfig)});
     harness::Make(dir, {"net.bat", DosLines(netAutoexec)});
     for (const auto &[name, config, autoexec] : {std::tuple{"SvarDOS", "svardos.sys", "svardos.bat"},
-                                                  std::tuple{"SvarDOS with network", "net.sys", "net.bat"}}) {
+                                                 std::tuple{"SvarDOS with network", "net.sys", "net.bat"}}) {
         harness::Outcome added = harness::RunIn(
             dir, ENMIX,
             {"-Q", name, std::string("C:\\CONFIG.SYS=") + config, std::string("C:\\AUTOEXEC.BAT=") + autoexec}, "", {});
@@ -1382,8 +1409,8 @@ TEST(BootmixExportCorpus, MsDos622MenuIsRefused) {
     harness::Make(dir, {"svardos.bat", Corpus("svardos-autoexec.bat")});
     harness::Make(dir, {"msdos.sys", Corpus("msdos622-menu-config.sys")});
     harness::Make(dir, {"msdos.bat", Corpus("msdos622-menu-autoexec.bat")});
-    for (const auto &[name, config, autoexec] : {std::tuple{"SvarDOS", "svardos.sys", "svardos.bat"},
-                                                  std::tuple{"MS-DOS 6.22", "msdos.sys", "msdos.bat"}}) {
+    for (const auto &[name, config, autoexec] :
+         {std::tuple{"SvarDOS", "svardos.sys", "svardos.bat"}, std::tuple{"MS-DOS 6.22", "msdos.sys", "msdos.bat"}}) {
         harness::Outcome added = harness::RunIn(
             dir, ENMIX,
             {"-Q", name, std::string("C:\\CONFIG.SYS=") + config, std::string("C:\\AUTOEXEC.BAT=") + autoexec}, "", {});
@@ -1455,9 +1482,10 @@ TEST(BootmixExportModel, ReadsTheRealMsDos622Menu) {
 // The batch model: labels count to 8 characters in any case, GOTO goes to
 // the first that agrees, IF compares strings, a missing label ends the run.
 TEST(BootmixExportModel, BatchLabelsCountToEightCharacters) {
-    const Lines batch = {"ECHO 1",           "GOTO %CONFIG%",    ":LONGLABEL_ONE", "ECHO one",
-                         "GOTO end",         "  :longlabel_two", "ECHO two",       ":END",
-                         "IF \"%CONFIG%\"==\"x\" GOTO :nowhere", "ECHO last"};
+    const Lines batch = {"ECHO 1",   "GOTO %CONFIG%", ":LONGLABEL_ONE",
+                         "ECHO one", "GOTO end",      "  :longlabel_two",
+                         "ECHO two", ":END",          "IF \"%CONFIG%\"==\"x\" GOTO :nowhere",
+                         "ECHO last"};
     EXPECT_EQ(dosboot::RunBatch(batch, {{"CONFIG", "LongLabel"}}).commands, (Lines{"ECHO 1", "ECHO one", "ECHO last"}));
     EXPECT_EQ(dosboot::RunBatch(batch, {{"CONFIG", "longlabel_two"}}).commands,
               (Lines{"ECHO 1", "ECHO one", "ECHO last"}));
@@ -1477,9 +1505,8 @@ TEST(BootmixExportModel, BatchLabelsCountToEightCharacters) {
 
 // The FreeDOS model: prefixes, the choices they offer, MENU lines.
 TEST(BootmixExportModel, FreedosRunsTheLinesOfTheChosenDigit) {
-    const dosboot::FreedosConfig menu =
-        dosboot::ReadFreedosConfig({"MENU Pick one", "MENU", "MENUDEFAULT=2,5", "13?DEVICE=A.SYS", "FILES=30",
-                                    "2?DEVICE=B.SYS"});
+    const dosboot::FreedosConfig menu = dosboot::ReadFreedosConfig(
+        {"MENU Pick one", "MENU", "MENUDEFAULT=2,5", "13?DEVICE=A.SYS", "FILES=30", "2?DEVICE=B.SYS"});
     ASSERT_EQ(menu.error, "");
     EXPECT_EQ(menu.menu, (Lines{"Pick one", ""}));
     EXPECT_EQ(menu.offered, "123");
@@ -1548,9 +1575,9 @@ TEST(BootmixExportDosbox, EveryChoiceRunsItsOwnLines) {
             std::filesystem::copy(exported, run + "/c", std::filesystem::copy_options::recursive);
             harness::WriteBytes(run + "/dosbox.conf", "[autoexec]\nmount c \"" + run + "/c\"\nc:\nset CONFIG=" +
                                                           config + "\ncall C:\\AUTOEXEC.BAT\nexit\n");
-            harness::Outcome booted =
-                harness::Run({timeout, "60", dosbox, "-conf", run + "/dosbox.conf", "-noconsole"}, "", run,
-                             {"HOME=" + (dir / "home"), "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+            harness::Outcome booted = harness::Run(
+                {timeout, "60", dosbox, "-conf", run + "/dosbox.conf", "-noconsole"}, "", run,
+                {"HOME=" + (dir / "home"), "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
             EXPECT_EQ(booted.exitCode, 0) << booted.output << booted.errors;
             ASSERT_TRUE(harness::Exists(run + "/c/TRACE.TXT")) << booted.output << booted.errors;
             EXPECT_EQ(harness::ReadBytes(run + "/c/TRACE.TXT"), choice.trace);

@@ -283,14 +283,10 @@ std::vector<Case> ListAndShowCases() {
     const std::string text = "REM " + Repeat(248, 'x') + " Z " + Repeat(100, 'y');
     const Files longLine = {
         {"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tZ\tZed\n[file=X]\n\tA\t" + text + "\n\tA\tnext\n")}};
-    auto noConfiguration = [](const std::string &name) {
-        return "Bootmix: no configuration named '" + name + "'\n";
-    };
+    auto noConfiguration = [](const std::string &name) { return "Bootmix: no configuration named '" + name + "'\n"; };
     return {
         {.name = "List", .before = file, .args = {"list"}, .output = kList},
-        {.name = "ListOfAFileWithoutMenu",
-         .before = {{"bootmix.cfg", Dos("; nothing yet\n")}},
-         .args = {"list"}},
+        {.name = "ListOfAFileWithoutMenu", .before = {{"bootmix.cfg", Dos("; nothing yet\n")}}, .args = {"list"}},
 
         {.name = "ShowEverySection", .before = file, .args = {"show", "Alpha"}, .output = alpha},
         {.name = "ShowByNameIgnoringCaseAndBlanks", .before = file, .args = {"show", " \tbeTA TWO "}, .output = beta},
@@ -358,15 +354,10 @@ std::vector<Case> ListAndShowCases() {
          .before = file,
          .args = {"show", "gamma", "system.ini"},
          .output = "[boot]\n"},
-        {.name = "SectionWithoutALineForTheConfiguration",
-         .before = file,
-         .args = {"show", "Alpha", "SYSTEM.INI"}},
+        {.name = "SectionWithoutALineForTheConfiguration", .before = file, .args = {"show", "Alpha", "SYSTEM.INI"}},
         // A line longer than the reader's pieces is one line, whole; its
         // later pieces take part in nothing of their own.
-        {.name = "LongLineIsOneLine",
-         .before = longLine,
-         .args = {"show", "Alpha", "X"},
-         .output = text + "\nnext\n"},
+        {.name = "LongLineIsOneLine", .before = longLine, .args = {"show", "Alpha", "X"}, .output = text + "\nnext\n"},
         {.name = "LaterPiecesOfALongLineAreNoLines",
          .before = longLine,
          .args = {"show", "Zed"},
@@ -390,48 +381,44 @@ INSTANTIATE_TEST_SUITE_P(ListAndShow, BootmixRun, testing::ValuesIn(ListAndShowC
 // last, so that the findings of the menu, found first, are sorted behind
 // those of the sections.
 const std::string kFindings = Dos(
-    "stray line\n"                          // 1
-    "[file=C:\\CONFIG.SYS]\n"               // 2
-    "\tA|X|Y|X\tFILES=30\n"                 // 3  X and Y are no configuration's
-    "\tA&-Q\tBUFFERS=20\n"                  // 4  Q only under '-': what a deletion leaves
-    "\t-(Q|R)&A\tDOS=HIGH\n"                // 5
-    "\tA&-A\tNEVER\n"                       // 6
-    "\tA&M\tLASTDRIVE=Z\n"                  // 7  M: an option, given with -I
-    "\tA|(\tBAD\n"                          // 8
-    "\t((((((((((((A))))))))))))\tDEEP\n"   // 9
-    "\tLONELY\n"                            // 10
-    "[file=CONFIG.SYS]\n"                   // 11 the file of line 2
-    "\tB\tx\n"                              // 12
-    "[file=..\\x]\n"                        // 13
-    "\tB\ty\n"                              // 14
-    "[file=c:\\config.sys]\n"               // 15 the name of line 2 in another case
-    "\tB\tz\n"                              // 16
-    "[menu]\n"                              // 17
-    "\tA\tAlpha\n"                          // 18
-    "\tB\tBeta\n"                           // 19
-    "\tAC\tGamma\n"                         // 20
-    "\tD\talpha\n"                          // 21
-    "\tE-\tBad token\n");                   // 22
+    "stray line\n"                         // 1
+    "[file=C:\\CONFIG.SYS]\n"              // 2
+    "\tA|X|Y|X\tFILES=30\n"                // 3  X and Y are no configuration's
+    "\tA&-Q\tBUFFERS=20\n"                 // 4  Q only under '-': what a deletion leaves
+    "\t-(Q|R)&A\tDOS=HIGH\n"               // 5
+    "\tA&-A\tNEVER\n"                      // 6
+    "\tA&M\tLASTDRIVE=Z\n"                 // 7  M: an option, given with -I
+    "\tA|(\tBAD\n"                         // 8
+    "\t((((((((((((A))))))))))))\tDEEP\n"  // 9
+    "\tLONELY\n"                           // 10
+    "[file=CONFIG.SYS]\n"                  // 11 the file of line 2
+    "\tB\tx\n"                             // 12
+    "[file=..\\x]\n"                       // 13
+    "\tB\ty\n"                             // 14
+    "[file=c:\\config.sys]\n"              // 15 the name of line 2 in another case
+    "\tB\tz\n"                             // 16
+    "[menu]\n"                             // 17
+    "\tA\tAlpha\n"                         // 18
+    "\tB\tBeta\n"                          // 19
+    "\tAC\tGamma\n"                        // 20
+    "\tD\talpha\n"                         // 21
+    "\tE-\tBad token\n");                  // 22
 
 std::string Findings(const std::string &file, bool withM) {
-    std::string findings = file + ":1: Unrecognized or out of context entry.\n" +
-                           file + ":3: 'X' names no configuration\n" +
-                           file + ":3: 'Y' names no configuration\n" +
-                           file + ":6: this line takes part in no configuration\n";
+    std::string findings = file + ":1: Unrecognized or out of context entry.\n" + file +
+                           ":3: 'X' names no configuration\n" + file + ":3: 'Y' names no configuration\n" + file +
+                           ":6: this line takes part in no configuration\n";
     if (!withM)
-        findings += file + ":7: 'M' names no configuration\n" +
-                    file + ":7: this line takes part in no configuration\n";
-    return findings + file + ":8: Bad expression: A|(\n" +
-           file + ":9: Expression too large: ((((((((((((A))))))))))))\n" +
-           file + ":10: Malformed Config Line\n" +
-           file + ":11: sections 'C:\\CONFIG.SYS' and 'CONFIG.SYS' are written to the same file\n" +
-           file + ":13: section name '..\\x' points outside the directory\n" +
-           file + ":15: sections 'CONFIG.SYS' and 'c:\\config.sys' are written to the same file\n" +
-           file + ":20: configurations 'Alpha' and 'Gamma' share the ID 'A'\n" +
-           file + ":21: configurations 'Alpha' and 'alpha' have the same name\n" +
-           file + ":21: configuration 'alpha' takes part in no line\n" +
-           file + ":22: Illegal flag character: '-'\n" +
-           file + ":22: configuration 'Bad token' takes part in no line\n";
+        findings += file + ":7: 'M' names no configuration\n" + file + ":7: this line takes part in no configuration\n";
+    return findings + file + ":8: Bad expression: A|(\n" + file +
+           ":9: Expression too large: ((((((((((((A))))))))))))\n" + file + ":10: Malformed Config Line\n" + file +
+           ":11: sections 'C:\\CONFIG.SYS' and 'CONFIG.SYS' are written to the same file\n" + file +
+           ":13: section name '..\\x' points outside the directory\n" + file +
+           ":15: sections 'CONFIG.SYS' and 'c:\\config.sys' are written to the same file\n" + file +
+           ":20: configurations 'Alpha' and 'Gamma' share the ID 'A'\n" + file +
+           ":21: configurations 'Alpha' and 'alpha' have the same name\n" + file +
+           ":21: configuration 'alpha' takes part in no line\n" + file + ":22: Illegal flag character: '-'\n" + file +
+           ":22: configuration 'Bad token' takes part in no line\n";
 }
 
 // A file without mistakes: IDs only under '-', an option ID given with

@@ -137,7 +137,7 @@ std::string DirectoryOf(const std::string &program) { return program.substr(0, p
 
 // Runs one chapter's session in a fresh directory and compares every step.
 class Session {
-  public:
+public:
     void Play(const Step &step) {
         SCOPED_TRACE((step.shell ? "$ " : "C:\\BOOT>") + step.command);
         if (step.shell) return Shell(step);
@@ -174,7 +174,7 @@ class Session {
         }
     }
 
-  private:
+private:
     harness::ScratchDir dir;
     std::map<std::string, std::string> environment;
     int lastExit = 0;
@@ -245,8 +245,7 @@ TEST(BootmixDoc, IsADosTextFileOfShortLines) {
         ASSERT_NE(end, std::string::npos) << "line " << number << " has no CR LF";
         std::string line = bytes.substr(start, end - start);
         EXPECT_LE(line.size(), 78u) << "line " << number;
-        for (char c : line)
-            EXPECT_TRUE(c >= 32 && c < 127) << "line " << number << " holds the byte " << int(c & 0xff);
+        for (char c : line) EXPECT_TRUE(c >= 32 && c < 127) << "line " << number << " holds the byte " << int(c & 0xff);
         start = end + 2;
         ++number;
     }
@@ -291,8 +290,7 @@ TEST(HelpListing, IsTheSameForQuestionMarkAndDashDashHelp) {
         EXPECT_EQ(question.output, help.output);
         // The banner, the parser's error, then the same listing.
         const std::string banner = help.output.substr(0, help.output.find("\n\n") + 2);
-        EXPECT_EQ(alone.output,
-                  banner + "ERROR: Required Argument Missing\n" + help.output.substr(banner.size()));
+        EXPECT_EQ(alone.output, banner + "ERROR: Required Argument Missing\n" + help.output.substr(banner.size()));
     }
 }
 
@@ -434,8 +432,8 @@ std::string LinkTarget(const std::string &path) {
 
 TEST(Install, PutsEveryFileUnderThePrefix) {
     harness::ScratchDir prefix;
-    harness::Outcome install = harness::Run(
-        {BOOTMIX_CMAKE, "--install", BOOTMIX_BINARY_DIR, "--prefix", prefix.path}, "", "", {"PATH=/usr/bin:/bin"});
+    harness::Outcome install = harness::Run({BOOTMIX_CMAKE, "--install", BOOTMIX_BINARY_DIR, "--prefix", prefix.path},
+                                            "", "", {"PATH=/usr/bin:/bin"});
     ASSERT_EQ(install.exitCode, 0) << install.output << install.errors;
     // Each program and the lower-case link to it.
     const struct {
@@ -448,10 +446,8 @@ TEST(Install, PutsEveryFileUnderThePrefix) {
         EXPECT_EQ(LinkTarget(prefix / ("bin/" + program.link)), program.name);
     }
     const std::map<std::string, std::string> documents = {
-        {"share/man/man1/Enmix.1", "man/Enmix.1"},
-        {"share/man/man1/Unmix.1", "man/Unmix.1"},
-        {"share/man/man1/Bootmix.1", "man/Bootmix.1"},
-        {"share/man/man5/bootmix.cfg.5", "man/bootmix.cfg.5"},
+        {"share/man/man1/Enmix.1", "man/Enmix.1"},        {"share/man/man1/Unmix.1", "man/Unmix.1"},
+        {"share/man/man1/Bootmix.1", "man/Bootmix.1"},    {"share/man/man5/bootmix.cfg.5", "man/bootmix.cfg.5"},
         {"share/doc/Bootmix/BOOTMIX.DOC", "BOOTMIX.DOC"},
     };
     for (const auto &[installed, source] : documents)

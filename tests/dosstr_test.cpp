@@ -58,8 +58,10 @@ TEST(BaseName, IsTheFileNameOfADosPath) {
         const char *path, *base;
     };
     const Case cases[] = {
-        {"C:\\WIN\\SYSTEM.INI", "SYSTEM.INI"}, {"C:CONFIG.SYS", "CONFIG.SYS"},
-        {"CONFIG.SYS", "CONFIG.SYS"},           {"C:\\", ""},
+        {"C:\\WIN\\SYSTEM.INI", "SYSTEM.INI"},
+        {"C:CONFIG.SYS", "CONFIG.SYS"},
+        {"CONFIG.SYS", "CONFIG.SYS"},
+        {"C:\\", ""},
     };
     for (const Case &c : cases) EXPECT_STREQ(BaseName(c.path), c.base) << c.path;
     EXPECT_TRUE(SameBaseName("C:\\CONFIG.SYS", "config.sys"));

@@ -18,8 +18,8 @@ namespace {
 using harness::Case;
 using harness::CaseName;
 using harness::Dos;
-using harness::ExpectFiles;
 using harness::Expand;
+using harness::ExpectFiles;
 using harness::Failure;
 using harness::File;
 using harness::Files;
@@ -198,12 +198,14 @@ std::vector<Case> NameCases() {
         {.name = "TrailingBlankMakesNoNewName",
          .before = existing,
          .args = {"Alpha "},
-         .output = kBanner + Reading("bootmix.cfg") + "Error: configuration name 'Alpha' already exists.\n" + kNotChanged,
+         .output = kBanner + Reading("bootmix.cfg") + "Error: configuration name 'Alpha' already exists.\n" +
+                   kNotChanged,
          .exitCode = 1},
         {.name = "LeadingBlankMakesNoNewName",
          .before = existing,
          .args = {" alpha"},
-         .output = kBanner + Reading("bootmix.cfg") + "Error: configuration name 'alpha' already exists.\n" + kNotChanged,
+         .output = kBanner + Reading("bootmix.cfg") + "Error: configuration name 'alpha' already exists.\n" +
+                   kNotChanged,
          .exitCode = 1},
         {.name = "NameWithCarriageReturnAndBlanks",
          .args = {" Windows\r "},
@@ -238,8 +240,7 @@ std::vector<Case> FileChoiceCases() {
          .before = {{"file.txt", kAlphaCfg}},
          .args = {"-C", "file.txt/bootmix.cfg", "Beta"},
          .output = kBanner + Reading("file.txt/bootmix.cfg") +
-                   "Couldn't open configuration file 'file.txt/bootmix.cfg'\n" +
-                   "Couldn't read configuration file.\n",
+                   "Couldn't open configuration file 'file.txt/bootmix.cfg'\n" + "Couldn't read configuration file.\n",
          .exitCode = 1},
         {.name = "DirectoryAsTheFile",
          .before = {{"sub/", ""}},
@@ -301,9 +302,10 @@ std::vector<Case> MenuCases() {
     };
     std::vector<Case> cases = {
         withId("windows", "A"),  // 'W' is taken, even written in lower case
-        withId("Edit", "E"),
-        withId("3.1 Setup", "A"),
-        withId("\x82" "cole", "A"),  // a byte above 127 is no letter
+        withId("Edit", "E"), withId("3.1 Setup", "A"),
+        withId("\x82"
+               "cole",
+               "A"),  // a byte above 127 is no letter
     };
     cases[0].name = "FirstLetterTakenGivesFirstFreeLetter";
     cases[1].name = "FirstLetterOfTheName";
@@ -343,8 +345,8 @@ std::vector<Case> MenuCases() {
         {.name = "NameExistsInAnotherCase",
          .before = {{"bootmix.cfg", twoTaken}, {"win.sys", kWinSys}},
          .args = {"WINDOWS 3.1", "CONFIG.SYS=win.sys"},
-         .output = kBanner + Reading("bootmix.cfg") +
-                   "Error: configuration name 'WINDOWS 3.1' already exists.\n" + kNotChanged,
+         .output = kBanner + Reading("bootmix.cfg") + "Error: configuration name 'WINDOWS 3.1' already exists.\n" +
+                   kNotChanged,
          .exitCode = 1},
         {.name = "AfterTheLastEntryAheadOfComments",
          .before = {{"bootmix.cfg", Dos("; boot menu\n[menu]\n\tA\tAlpha\n\tb\tBravo\n; more to come\n\n"
@@ -488,8 +490,7 @@ std::vector<Case> MergeCases() {
         "\tS\tturboon\n"
         "\tS\trem get_rtc\n"
         "\tS\tvc\n");
-    const Files office = {
-        {"bootmix.cfg", kOfficeCfg}, {"config.sys", kSvarConfig}, {"autoexec.bat", kSvarAutoexec}};
+    const Files office = {{"bootmix.cfg", kOfficeCfg}, {"config.sys", kSvarConfig}, {"autoexec.bat", kSvarAutoexec}};
     auto officeAfter = [&](const std::string &cfg) {
         return Files{{"bootmix.cfg", cfg}, {"config.sys", kSvarConfig}, {"autoexec.bat", kSvarAutoexec}};
     };
@@ -551,8 +552,7 @@ std::vector<Case> MergeCases() {
         {.name = "TwoFilesForOneNewSection",
          .before = oneTwo,
          .args = {"Beta", "N=one.txt", "n=two.txt"},
-         .output = read + Adding("Beta") + NewSection("N") + Merging("one.txt", "N") + Merging("two.txt", "N") +
-                   done,
+         .output = read + Adding("Beta") + NewSection("N") + Merging("one.txt", "N") + Merging("two.txt", "N") + done,
          .after = withOneTwo(Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=X]\n\tA\tOLD\n; end of X\n"
                                  "[file=N]\n\tB\tTWO\n\tB\tONE\n"))},
         {.name = "EmptySectionName",
@@ -575,8 +575,7 @@ std::vector<Case> MergeCases() {
         {.name = "MissingEqualsAfterAGoodArgument",
          .before = oneTwo,
          .args = {"Beta", "X=one.txt", "two.txt"},
-         .output = read + Adding("Beta") + Merging("one.txt", "X") +
-                   "Missing '=' in file-list expression: two.txt.\n",
+         .output = read + Adding("Beta") + Merging("one.txt", "X") + "Missing '=' in file-list expression: two.txt.\n",
          .exitCode = 1},
         {.name = "MissingLineFile",
          .before = oneTwo,
@@ -660,17 +659,16 @@ std::vector<Case> BaseNameCases() {
     const std::string two = Dos("[menu]\n\tA\tAlpha\n[file=C:\\CONFIG.SYS]\n[file=C:\\AUTOEXEC.BAT]\n");
     // Two questions: the first answer is a yes of any length, the second a no.
     auto longAnswer = [&](const std::string &name, const std::string &yes) {
-        return Case{.name = name,
-                    .before = {{"bootmix.cfg", two}, {"new.sys", buffers}, {"new.bat", Dos("@ECHO OFF\n")}},
-                    .args = {"-Q", "Beta", "CONFIG.SYS=new.sys", "AUTOEXEC.BAT=new.bat"},
-                    .input = yes + "\nn\n",
-                    .output = kBanner + Question("CONFIG.SYS", "C:\\CONFIG.SYS") +
-                              Question("AUTOEXEC.BAT", "C:\\AUTOEXEC.BAT"),
-                    .after = Files{{"bootmix.cfg",
-                                    Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=C:\\CONFIG.SYS]\n\tB\tBUFFERS=20\n"
-                                        "[file=C:\\AUTOEXEC.BAT]\n[file=AUTOEXEC.BAT]\n\tB\t@ECHO OFF\n")},
-                                   {"new.sys", buffers},
-                                   {"new.bat", Dos("@ECHO OFF\n")}}};
+        return Case{
+            .name = name,
+            .before = {{"bootmix.cfg", two}, {"new.sys", buffers}, {"new.bat", Dos("@ECHO OFF\n")}},
+            .args = {"-Q", "Beta", "CONFIG.SYS=new.sys", "AUTOEXEC.BAT=new.bat"},
+            .input = yes + "\nn\n",
+            .output = kBanner + Question("CONFIG.SYS", "C:\\CONFIG.SYS") + Question("AUTOEXEC.BAT", "C:\\AUTOEXEC.BAT"),
+            .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=C:\\CONFIG.SYS]\n\tB\tBUFFERS=20\n"
+                                               "[file=C:\\AUTOEXEC.BAT]\n[file=AUTOEXEC.BAT]\n\tB\t@ECHO OFF\n")},
+                           {"new.sys", buffers},
+                           {"new.bat", Dos("@ECHO OFF\n")}}};
     };
     return {
         answered("AnswerY", "y\n", true),
@@ -768,8 +766,7 @@ std::vector<Case> LimitCases() {
                     .before = {{"long.txt", bytes}},
                     .args = {"-Q", "Beta", "X=long.txt"},
                     .output = kBanner,
-                    .after = Files{{"long.txt", bytes},
-                                   {"bootmix.cfg", Dos("[menu]\n\tB\tBeta\n[file=X]\n" + after)}}};
+                    .after = Files{{"long.txt", bytes}, {"bootmix.cfg", Dos("[menu]\n\tB\tBeta\n[file=X]\n" + after)}}};
     };
     auto refused = [&](const std::string &name, const std::string &bytes, int line) {
         return Case{.name = name,
@@ -783,7 +780,8 @@ std::vector<Case> LimitCases() {
          .before = {{"one.txt", one}},
          .args = {"-Q", "Beta", section247 + "=one.txt"},
          .output = kBanner,
-         .after = Files{{"one.txt", one}, {"bootmix.cfg", Dos("[menu]\n\tB\tBeta\n[file=" + section247 + "]\n\tB\tONE\n")}}},
+         .after = Files{{"one.txt", one},
+                        {"bootmix.cfg", Dos("[menu]\n\tB\tBeta\n[file=" + section247 + "]\n\tB\tONE\n")}}},
         {.name = "SectionNameOf248Characters",
          .before = {{"one.txt", one}},
          .args = {"-Q", "Beta", section248 + "=one.txt"},

@@ -37,8 +37,8 @@ const FormatCase formatCases[] = {
     {"left-justified width", [] { SetErrorText(0, "%-6s|", "ab"); }, "ERROR: ab    |", ""},
     {"precision of a text", [] { SetErrorText(0, "%.2s|", "abc"); }, "ERROR: ab|", ""},
     {"width of a number", [] { SetErrorText(0, "%5d", 42); }, "ERROR:    42", ""},
-    {"flags", [] { SetErrorText(0, "%+d %#x %05i %o %u %X", 5, 255, -42, 8, 7u, 171); },
-     "ERROR: +5 0xff -0042 10 7 AB", ""},
+    {"flags", [] { SetErrorText(0, "%+d %#x %05i %o %u %X", 5, 255, -42, 8, 7u, 171); }, "ERROR: +5 0xff -0042 10 7 AB",
+     ""},
     {"long", [] { SetErrorText(0, "%ld %lx", 2147483647L, 0x12345678L); }, "ERROR: 2147483647 12345678", ""},
     {"16-bit value in hex", [] { SetErrorText(0, "%x", 65535); }, "ERROR: ffff", ""},
     {"character", [] { SetErrorText(0, "%c%lc", 65, 66L); }, "ERROR: AB", ""},
@@ -50,8 +50,8 @@ const FormatCase formatCases[] = {
     // '*' and '$' are not supported; they never make snprintf read more.
     {"star and dollar are left out", [] { SetErrorText(0, "%*d %2$s", 42, "a"); }, "ERROR: 42  a", ""},
     {"float", [] { SetErrorText(0, "a%5.2fb", 3.14); }, "ERROR: ab", FloatNotice},
-    {"float argument is passed over",
-     [] { SetErrorText(0, "%e%d%g%s%E%LG%c", 1.0, 7, 2.0, "s", 3.0, 4.0L, 'c'); }, "ERROR: 7sc",
+    {"float argument is passed over", [] { SetErrorText(0, "%e%d%g%s%E%LG%c", 1.0, 7, 2.0, "s", 3.0, 4.0L, 'c'); },
+     "ERROR: 7sc",
      "\n\n No Float support yet\n\n\n\n No Float support yet\n\n"
      "\n\n No Float support yet\n\n\n\n No Float support yet\n\n"},
     {"format ending in a lone percent", [] { SetErrorText(0, "abc%"); }, "ERROR: abc%", ""},

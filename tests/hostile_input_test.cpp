@@ -39,8 +39,8 @@ std::string CutFailure(const std::string &message) { return Failure(message).sub
 
 // Two configurations and a section.
 const std::string kSmall = Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=C:\\CONFIG.SYS]\nA|B\tFILES=30\n");
-const std::string kSmallWithGamma =
-    Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n\tG\tGamma\n[file=C:\\CONFIG.SYS]\nA|B\tFILES=30\n");
+const std::string kSmallWithGamma = Dos(
+    "[menu]\n\tA\tAlpha\n\tB\tBeta\n\tG\tGamma\n[file=C:\\CONFIG.SYS]\nA|B\tFILES=30\n");
 
 // A menu, a section and a million lines with a bad expression each.
 std::string MillionWarnings(std::string *warnings) {
@@ -85,7 +85,8 @@ Case EnmixTenMegabyteLineKept() {
     return {.before = {{"bootmix.cfg", Dos(head + "[file=X]\n" + line)}, {"g.txt", "REM G\n"}},
             .args = {"Gamma", "X=g.txt"},
             .input = "k",
-            .output = kEnmixBanner + Reading("bootmix.cfg") + warnings + kPrompt + "Adding 'Gamma' to [menu] section.\n" +
+            .output = kEnmixBanner + Reading("bootmix.cfg") + warnings + kPrompt +
+                      "Adding 'Gamma' to [menu] section.\n" +
                       "Merging lines from 'g.txt' into [X] section.\nUpdating configuration file 'bootmix.cfg'.\n",
             .after = Files{{"bootmix.cfg", Dos(head + "\tG\tGamma\n[file=X]\n" + line + "\tG\tREM G\n")},
                            {"g.txt", "REM G\n"}}};

@@ -97,7 +97,6 @@ TEST_F(ListFixture, AppendAllMovesEveryNodeInOrderAndCountKeepsUp) {
 }
 
 TEST_F(ListFixture, FindNameHonoursTheCaseFlagAndTheStart) {
-
     EXPECT_EQ(ListFindName(ListHeadNode(&list), "windows", 1), nullptr);
     Add("DOS");
     Node *windows = Add("WINDOWS");

@@ -62,10 +62,14 @@ TEST_F(PathSearchTest, JoinsTheDosWay) {
         const char *dir, *name, *joined;
     };
     const Case cases[] = {
-        {"C:\\DOS", "x.cfg", "C:\\DOS\\x.cfg"}, {"C:\\", "x.cfg", "C:\\x.cfg"},
-        {"C:/TOOLS/", "x.cfg", "C:/TOOLS/x.cfg"}, {"A:", "x.cfg", "A:x.cfg"},
-        {"", "x.cfg", "x.cfg"}, {nullptr, "x.cfg", "x.cfg"},
-        {"C:\\DOS", nullptr, "C:\\DOS\\"}, {nullptr, nullptr, ""},
+        {"C:\\DOS", "x.cfg", "C:\\DOS\\x.cfg"},
+        {"C:\\", "x.cfg", "C:\\x.cfg"},
+        {"C:/TOOLS/", "x.cfg", "C:/TOOLS/x.cfg"},
+        {"A:", "x.cfg", "A:x.cfg"},
+        {"", "x.cfg", "x.cfg"},
+        {nullptr, "x.cfg", "x.cfg"},
+        {"C:\\DOS", nullptr, "C:\\DOS\\"},
+        {nullptr, nullptr, ""},
     };
     for (const Case &c : cases) {
         char output[64];

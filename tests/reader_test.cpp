@@ -52,7 +52,6 @@ struct ReaderTest : harness::DocumentTest {
         return records;
     }
 
-
     static std::vector<FileType *> Sections() {
         std::vector<FileType *> sections;
         for (FileType *section : ListRecords<FileType>(Document.SectionList)) sections.push_back(section);
@@ -61,7 +60,9 @@ struct ReaderTest : harness::DocumentTest {
 };
 
 bool operator==(const Record &a, const Record &b) { return a.token == b.token && a.name == b.name && a.line == b.line; }
-std::ostream &operator<<(std::ostream &out, const Record &r) { return out << "{" << r.token << ", " << r.name << ", " << r.line << "}"; }
+std::ostream &operator<<(std::ostream &out, const Record &r) {
+    return out << "{" << r.token << ", " << r.name << ", " << r.line << "}";
+}
 
 TEST_F(ReaderTest, BuildsRecordsOnTopOfTheLines) {
     auto printed = Read(
@@ -77,8 +78,8 @@ TEST_F(ReaderTest, BuildsRecordsOnTopOfTheLines) {
     EXPECT_EQ(printed.output, "");
     EXPECT_EQ(Document.warningCount, 0);
     EXPECT_EQ(Document.lineNumber, 8);
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"; boot menu\n", "[menu]\n", "\tA\tWindows\n", "\tb\tPlain DOS\n", "\n",
-                                                 "[file=CONFIG.SYS]\n", "A|B\tFILES=30\n", "-a\tBUFFERS=20\n"}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"; boot menu\n", "[menu]\n", "\tA\tWindows\n", "\tb\tPlain DOS\n",
+                                                 "\n", "[file=CONFIG.SYS]\n", "A|B\tFILES=30\n", "-a\tBUFFERS=20\n"}));
     EXPECT_EQ(Records(Document.MenuList), (std::vector<Record>{{"A", "Windows", 3}, {"B", "Plain DOS", 4}}));
     auto sections = Sections();
     ASSERT_EQ(sections.size(), 1u);
@@ -141,20 +142,32 @@ TEST_F(ReaderTest, WarningsAreNumberedAndCounted) {
         "A|B fine\n");
     EXPECT_EQ(printed.result, 0);
     const std::string file = path;
-    EXPECT_EQ(printed.output,
-              "Warning: line 1, file " + file + ": Unrecognized or out of context entry.\n"
-              "Warning: line 4, file " + file + ": Malformed Config Line\n"
-              "Warning: line 5, file " + file + ": Illegal flag character: ','\n"
-              "Warning: line 6, file " + file + ": Illegal flag character: ' '\n"
-              "Warning: line 10, file " + file + ": Bad expression: A|\n"
-              "Warning: line 11, file " + file + ": Bad expression: A&(B\n"
-              "Warning: line 12, file " + file + ": Expression too large: ((((((((((A))))))))))\n");
+    EXPECT_EQ(printed.output, "Warning: line 1, file " + file +
+                                  ": Unrecognized or out of context entry.\n"
+                                  "Warning: line 4, file " +
+                                  file +
+                                  ": Malformed Config Line\n"
+                                  "Warning: line 5, file " +
+                                  file +
+                                  ": Illegal flag character: ','\n"
+                                  "Warning: line 6, file " +
+                                  file +
+                                  ": Illegal flag character: ' '\n"
+                                  "Warning: line 10, file " +
+                                  file +
+                                  ": Bad expression: A|\n"
+                                  "Warning: line 11, file " +
+                                  file +
+                                  ": Bad expression: A&(B\n"
+                                  "Warning: line 12, file " +
+                                  file + ": Expression too large: ((((((((((A))))))))))\n");
     EXPECT_EQ(Document.warningCount, 7);
     // Lines with a bad token keep their records; the others get none.
     EXPECT_EQ(Records(Document.MenuList),
               (std::vector<Record>{{"A,B", "Comma", 5}, {"A\xc8", "High", 6}, {"OK", "Fine", 7}}));
     EXPECT_EQ(Records(&Sections()[0]->entries),
-              (std::vector<Record>{{"A|", "bad", 10}, {"A&(B", "bad", 11}, {"((((((((((A))))))))))", "deep", 12}, {"A|B", "fine", 13}}));
+              (std::vector<Record>{
+                  {"A|", "bad", 10}, {"A&(B", "bad", 11}, {"((((((((((A))))))))))", "deep", 12}, {"A|B", "fine", 13}}));
 }
 
 TEST_F(ReaderTest, LongLinesArriveInPieces) {
@@ -201,7 +214,8 @@ TEST_F(ReaderTest, LineNumbersAndCountsPass32767) {
     EXPECT_EQ(printed.result, 0);
     EXPECT_EQ(Document.warningCount, 70000);
     EXPECT_EQ(Document.lineNumber, 70001);
-    EXPECT_NE(printed.output.find("Warning: line 70001, file " + path + ": Malformed Config Line\n"), std::string::npos);
+    EXPECT_NE(printed.output.find("Warning: line 70001, file " + path + ": Malformed Config Line\n"),
+              std::string::npos);
 }
 
 TEST_F(ReaderTest, FailuresAreReportedAndStopTheRead) {

@@ -95,11 +95,9 @@ TEST_F(RemovalTest, FindUniqueIdsSkipsIdsOfOtherRecords) {
         std::string ids;
     };
     const Case cases[] = {
-        {0, "A"},
-        {1, "C"},
-        {2, "DD"},  // twice in the token, twice in the result
-        {3, "EF"},  // a '-' in a menu token is no id
-        {4, ""},    // the other Gamma holds G: records are told apart by identity
+        {0, "A"},  {1, "C"}, {2, "DD"},  // twice in the token, twice in the result
+        {3, "EF"},                       // a '-' in a menu token is no id
+        {4, ""},                         // the other Gamma holds G: records are told apart by identity
     };
     UniqueIds ids;
     for (const Case &c : cases) EXPECT_EQ(std::string(FindUniqueIds(Menu(c.menu), &ids)), c.ids) << c.menu;
@@ -110,10 +108,11 @@ TEST_F(RemovalTest, FindUniqueIdsSkipsIdsOfOtherRecords) {
 }
 
 TEST_F(RemovalTest, IdsThatAnotherConfigurationHoldsStay) {
-    Read("[menu]\r\n\tA\tAlpha\r\n\tbcd\tBeta\r\n\tC\tGamma\r\n"
-         "[file=CONFIG.SYS]\r\nA|B x\r\nB|C|D y\r\nC z\r\n"
-         "[file=EMPTY]\r\n"
-         "[file=AUTOEXEC.BAT]\r\nD&A w\r\n");
+    Read(
+        "[menu]\r\n\tA\tAlpha\r\n\tbcd\tBeta\r\n\tC\tGamma\r\n"
+        "[file=CONFIG.SYS]\r\nA|B x\r\nB|C|D y\r\nC z\r\n"
+        "[file=EMPTY]\r\n"
+        "[file=AUTOEXEC.BAT]\r\nD&A w\r\n");
     EXPECT_EQ(Delete({1}), "Configuration \"Beta\" deleted.\n");
     EXPECT_EQ(Saved(),
               "[menu]\r\n\tA\tAlpha\r\n\tC\tGamma\r\n"

@@ -34,9 +34,15 @@ struct Change {
 };
 
 const std::vector<Change> kChanges = {
-    {"Enmix", ENMIX, {"-Q", "Gamma"}, harness::kEnmixBanner,
+    {"Enmix",
+     ENMIX,
+     {"-Q", "Gamma"},
+     harness::kEnmixBanner,
      Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n\tG\tGamma\n[file=X]\nA|B x\n")},
-    {"Unmix", UNMIX, {"Beta"}, harness::kUnmixBanner + "Configuration \"Beta\" deleted.\n",
+    {"Unmix",
+     UNMIX,
+     {"Beta"},
+     harness::kUnmixBanner + "Configuration \"Beta\" deleted.\n",
      Dos("[menu]\n\tA\tAlpha\n[file=X]\nA   x\n")},
 };
 
@@ -149,7 +155,8 @@ TEST_P(Replacement, AReadOnlyFileIsRefused) {
     argv.insert(argv.end(), change.args.begin(), change.args.end());
     harness::Outcome outcome = harness::Run(argv, "", dir.path, {});
     const std::string &banner = change.program == std::string(ENMIX) ? harness::kEnmixBanner : harness::kUnmixBanner;
-    EXPECT_EQ(outcome.output, banner + "Error: configuration file 'bootmix.cfg' is read-only.\n" + harness::kNotChanged);
+    EXPECT_EQ(outcome.output,
+              banner + "Error: configuration file 'bootmix.cfg' is read-only.\n" + harness::kNotChanged);
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_EQ(harness::ReadBytes(file), kFile);
     EXPECT_EQ(StatOf(file).st_mode & 07777, 0444u);

@@ -45,7 +45,7 @@ Versions MakeVersions(int lines) {
 struct Save {
     const char *name;
     const char *program;
-    std::vector<std::string> args;  // a change that is saved
+    std::vector<std::string> args;     // a change that is saved
     std::vector<std::string> refused;  // a run that reads the file and stops
     std::string Versions::*result;
     std::string printed;  // before the save
@@ -55,7 +55,11 @@ void PrintTo(const Save &save, std::ostream *os) { *os << save.name; }
 
 const std::vector<Save> kSaves = {
     {"Enmix", ENMIX, {"-Q", "Delta"}, {"-Q", "Alpha"}, &Versions::added, harness::kEnmixBanner},
-    {"Unmix", UNMIX, {"Beta"}, {"Omega"}, &Versions::deleted,
+    {"Unmix",
+     UNMIX,
+     {"Beta"},
+     {"Omega"},
+     &Versions::deleted,
      harness::kUnmixBanner + "Configuration \"Beta\" deleted.\n"},
 };
 
@@ -86,8 +90,9 @@ TEST_P(FileSizeLimit, KeepsTheOldFile) {
         harness::WriteBytes(dir / "bootmix.cfg", versions.old);
         harness::Setup setup{.fileSizeLimit = 4096, .ignoreFileSizeSignal = ignored};
         harness::Outcome outcome = harness::RunIn(dir, save.program, save.args, "", {}, setup);
-        EXPECT_EQ(outcome.output, save.printed + "Couldn't write configuration file 'bootmix.cfg': File too large\n"
-                                                 "Configuration file not changed.\n");
+        EXPECT_EQ(outcome.output, save.printed +
+                                      "Couldn't write configuration file 'bootmix.cfg': File too large\n"
+                                      "Configuration file not changed.\n");
         EXPECT_EQ(outcome.exitCode, 1);
         EXPECT_EQ(outcome.signal, 0);
         EXPECT_EQ(outcome.errors, "");
@@ -109,7 +114,8 @@ long RunTime(const Save &save, const std::vector<std::string> &args, const std::
         auto start = std::chrono::steady_clock::now();
         harness::RunIn(dir, save.program, args, "", {});
         auto took = std::chrono::steady_clock::now() - start;
-        shortest = std::min(shortest, static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(took).count()));
+        shortest = std::min(shortest,
+                            static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(took).count()));
     }
     return shortest;
 }
@@ -129,7 +135,8 @@ void InterruptSaves(const Save &save, int signal, unsigned seed) {
         harness::ScratchDir dir;
         harness::WriteBytes(dir / "bootmix.cfg", versions.old);
         harness::Setup setup{.killAfterMicroseconds = moment(random), .killSignal = signal};
-        SCOPED_TRACE("signal " + std::to_string(signal) + " after " + std::to_string(setup.killAfterMicroseconds) + " us");
+        SCOPED_TRACE("signal " + std::to_string(signal) + " after " + std::to_string(setup.killAfterMicroseconds) +
+                     " us");
         harness::Outcome outcome = harness::RunIn(dir, save.program, save.args, "", {}, setup);
         EXPECT_TRUE(outcome.signal == signal || outcome.exitCode == 0);
         ExpectOldOrNew(dir, versions, save, signal != SIGKILL || outcome.signal != SIGKILL);
@@ -153,8 +160,10 @@ struct SmallFileSystem {
     harness::ScratchDir mountPoint;
     bool mounted = false;
     explicit SmallFileSystem(const char *size) {
-        mounted = harness::Run({"/bin/mount", "-t", "tmpfs", "-o", std::string("size=") + size, "tmpfs", mountPoint.path},
-                               "", "", {"PATH=/usr/bin:/bin"}).exitCode == 0;
+        mounted = harness::Run(
+                      {"/bin/mount", "-t", "tmpfs", "-o", std::string("size=") + size, "tmpfs", mountPoint.path}, "",
+                      "", {"PATH=/usr/bin:/bin"})
+                      .exitCode == 0;
     }
     ~SmallFileSystem() {
         if (mounted) harness::Run({"/bin/umount", mountPoint.path}, "", "", {"PATH=/usr/bin:/bin"});
@@ -174,8 +183,9 @@ TEST_P(FullFileSystem, KeepsTheOldFile) {
     const harness::ScratchDir &dir = small.mountPoint;
     harness::WriteBytes(dir / "bootmix.cfg", versions.old);
     harness::Outcome outcome = harness::RunIn(dir, save.program, save.args, "", {});
-    EXPECT_EQ(outcome.output, save.printed + "Couldn't write configuration file 'bootmix.cfg': No space left on device\n"
-                                             "Configuration file not changed.\n");
+    EXPECT_EQ(outcome.output, save.printed +
+                                  "Couldn't write configuration file 'bootmix.cfg': No space left on device\n"
+                                  "Configuration file not changed.\n");
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_EQ(outcome.errors, "");
     EXPECT_TRUE(harness::ReadBytes(dir / "bootmix.cfg") == versions.old) << "the old file changed";

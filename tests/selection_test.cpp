@@ -32,11 +32,11 @@ TEST_F(SelectionTest, TheTextAfterTheExpressionAndItsSeparator) {
     };
     const Case cases[] = {
         {"\tN\t   BUFFERS=20", "   BUFFERS=20"},  // as Enmix writes an indented line
-        {"N  \tx", "x"},                           // as Unmix leaves an edited line
+        {"N  \tx", "x"},                          // as Unmix leaves an edited line
         {"N FILES=30", "FILES=30"},
-        {"  n   \t\tx", "\tx"},                     // up to the first TAB only
-        {"N|M x  \t", "x  \t"},                     // trailing white space stays
-        {"N x\ry", "x\ry"},                         // a lone CR is text
+        {"  n   \t\tx", "\tx"},  // up to the first TAB only
+        {"N|M x  \t", "x  \t"},  // trailing white space stays
+        {"N x\ry", "x\ry"},      // a lone CR is text
     };
     std::string bytes = "[file=X]\r\n";
     for (const Case &c : cases) bytes += c.line + "\r\n";
@@ -47,9 +47,10 @@ TEST_F(SelectionTest, TheTextAfterTheExpressionAndItsSeparator) {
 }
 
 TEST_F(SelectionTest, WellFormedExpressionsThatHoldInFileOrder) {
-    Read("[menu]\r\n\tD\tDOS\r\n\tW\tWindows\r\n[file=CONFIG.SYS]\r\n"
-         "D|W one\r\nW two\r\n-W three\r\nd&-g four\r\nD| five\r\n((((((((((D)))))))))) six\r\n"
-         "; D seven\r\nD\r\nDW eight\r\n[file=AUTOEXEC.BAT]\r\nG nine\r\n");
+    Read(
+        "[menu]\r\n\tD\tDOS\r\n\tW\tWindows\r\n[file=CONFIG.SYS]\r\n"
+        "D|W one\r\nW two\r\n-W three\r\nd&-g four\r\nD| five\r\n((((((((((D)))))))))) six\r\n"
+        "; D seven\r\nD\r\nDW eight\r\n[file=AUTOEXEC.BAT]\r\nG nine\r\n");
     EXPECT_EQ(Lines(0, "D"), (std::vector<std::string>{"one", "three", "four", "eight"}));
     EXPECT_EQ(Lines(0, "W"), (std::vector<std::string>{"one", "two", "eight"}));
     EXPECT_EQ(Lines(0, "WG"), (std::vector<std::string>{"one", "two", "eight"}));

@@ -85,7 +85,7 @@ Reading Loaded(const std::string &path, int size) {
 }
 
 class TextLoadTest : public testing::Test {
-  protected:
+protected:
     harness::ScratchDir dir;
     std::string path = dir / "text.cfg";
 
@@ -155,7 +155,6 @@ TEST_F(TextLoadTest, ReadsWhatAFifoGives) {
     EXPECT_EQ(std::string(file.next, file.end), text);
     waitpid(writer, nullptr, 0);
 }
-
 
 // The names in the directory that are new files not yet in place.
 std::vector<std::string> NewFiles(const harness::ScratchDir &dir) {

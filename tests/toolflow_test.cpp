@@ -67,11 +67,11 @@ struct Tool {
     const char *name;  // also the start of each test's name
     const char *program;
     std::string banner, help;
-    std::string config;  // the configuration name that "{name}" stands for
-    std::string file;    // its configuration file
+    std::string config;                         // the configuration name that "{name}" stands for
+    std::string file;                           // its configuration file
     After (*found)(const std::string &path);    // the chosen file is there
     After (*missing)(const std::string &path);  // the chosen file is not there
-    std::optional<After> nowhere;  // no file found; none: it goes on as with a missing "bootmix.cfg"
+    std::optional<After> nowhere;               // no file found; none: it goes on as with a missing "bootmix.cfg"
 };
 
 void PrintTo(const Tool &tool, std::ostream *os) { *os << tool.name; }
@@ -85,10 +85,15 @@ const std::string kAddingBeta = "Adding 'Beta' to [menu] section.\n";
 // and writes. A chosen file that is not there it makes anew, and so it does
 // with "bootmix.cfg" in the current directory when none is found.
 const Tool kEnmix = {
-    .name = "Enmix", .program = ENMIX, .banner = harness::kEnmixBanner, .help = harness::kEnmixHelp, .config = "Beta",
+    .name = "Enmix",
+    .program = ENMIX,
+    .banner = harness::kEnmixBanner,
+    .help = harness::kEnmixHelp,
+    .config = "Beta",
     .file = Dos("[menu]\n\tA\tAlpha\n"),
     .found = [](const std::string &path) -> After {
-        return {.output = Reading(path) + kAddingBeta + Updating(path), .bytes = Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n")};
+        return {.output = Reading(path) + kAddingBeta + Updating(path),
+                .bytes = Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n")};
     },
     .missing = [](const std::string &path) -> After {
         return {.output = "Creating new [menu] section.\n" + kAddingBeta + Updating(path),
@@ -102,7 +107,11 @@ const Tool kEnmix = {
 // a key at the prompt goes on. A chosen file that is not there cannot be
 // opened; where none is found, Unmix says so.
 const Tool kUnmix = {
-    .name = "Unmix", .program = UNMIX, .banner = harness::kUnmixBanner, .help = harness::kUnmixHelp, .config = "Beta",
+    .name = "Unmix",
+    .program = UNMIX,
+    .banner = harness::kUnmixBanner,
+    .help = harness::kUnmixHelp,
+    .config = "Beta",
     .file = Dos("stray line\n[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=X]\nA|B x\n"),
     .found = [](const std::string &path) -> After {
         return {.input = "x",
@@ -126,20 +135,13 @@ Case Derive(const Tool &tool, const FlowCase &row) {
     const std::string inScratch = path.starts_with("{dir}/") ? path.substr(6) : path;
     After after;
     switch (row.ends.kind) {
-    case Ending::Help:
-        after = {.output = tool.help, .exitCode = 1};
-        break;
-    case Ending::Refused:
-        after = {.output = Failure(row.ends.text) + tool.help, .exitCode = 1};
-        break;
+    case Ending::Help: after = {.output = tool.help, .exitCode = 1}; break;
+    case Ending::Refused: after = {.output = Failure(row.ends.text) + tool.help, .exitCode = 1}; break;
     case Ending::Unknown:
         after = {.output = "Error: unknown option '" + row.ends.text + "'.\n" + tool.help, .exitCode = 1};
         break;
-    case Ending::Version:
-        break;
-    case Ending::Stopped:
-        after = {.output = row.ends.text + harness::kNotChanged, .exitCode = 1};
-        break;
+    case Ending::Version: break;
+    case Ending::Stopped: after = {.output = row.ends.text + harness::kNotChanged, .exitCode = 1}; break;
     case Ending::NotFound:
         if (tool.nowhere) {
             after = *tool.nowhere;
@@ -155,7 +157,8 @@ Case Derive(const Tool &tool, const FlowCase &row) {
     }
     run.input = after.input;
     // The version is the banner's first line alone.
-    run.output = row.ends.kind == Ending::Version ? tool.banner.substr(0, tool.banner.size() - 1) : tool.banner + after.output;
+    run.output = row.ends.kind == Ending::Version ? tool.banner.substr(0, tool.banner.size() - 1)
+                                                  : tool.banner + after.output;
     run.exitCode = after.exitCode;
     if (after.bytes) {
         Files files;
@@ -210,7 +213,10 @@ std::vector<FlowCase> FlowCases() {
         {.name = "DashHAsTheValueOfOptionC", .before = inPlace, .args = {"-C", "-h", "{name}"}, .ends = AsksForHelp()},
         {.name = "HelpBeforeAnUnknownOption", .before = inPlace, .args = {"-x", "{name}", "-h"}, .ends = AsksForHelp()},
         {.name = "Version", .before = inPlace, .args = {"--version"}, .ends = ShowsVersion()},
-        {.name = "VersionAfterTheName", .before = inPlace, .args = {"{name}", "--version", "-x"}, .ends = ShowsVersion()},
+        {.name = "VersionAfterTheName",
+         .before = inPlace,
+         .args = {"{name}", "--version", "-x"},
+         .ends = ShowsVersion()},
         {.name = "VersionBeforeHelp", .before = inPlace, .args = {"--version", "--help"}, .ends = ShowsVersion()},
         {.name = "HelpBeforeVersion", .before = inPlace, .args = {"-?", "--version"}, .ends = AsksForHelp()},
 
@@ -232,7 +238,10 @@ std::vector<FlowCase> FlowCases() {
         // "--" ends the options and is dropped.
         {.name = "DashDashBeforeTheName", .before = inPlace, .args = {"--", "{name}"}, .ends = Chooses("bootmix.cfg")},
         {.name = "DashDashAfterTheName", .before = inPlace, .args = {"{name}", "--"}, .ends = Chooses("bootmix.cfg")},
-        {.name = "DashDashAfterOptionC", .before = opt, .args = {"-Copt.cfg", "--", "{name}"}, .ends = Chooses("opt.cfg")},
+        {.name = "DashDashAfterOptionC",
+         .before = opt,
+         .args = {"-Copt.cfg", "--", "{name}"},
+         .ends = Chooses("opt.cfg")},
 
         // Without -C or CFGFILE: "bootmix.cfg" in the current directory,
         // else in the first directory along PATH that holds it, joined
@@ -346,8 +355,14 @@ std::vector<FlowCase> FlowCases() {
         // -C names the file, attached or as the next argument, and comes
         // before CFGFILE.
         {.name = "OptionCAttached", .before = opt, .args = {"{name}", "-Copt.cfg"}, .ends = Chooses("opt.cfg")},
-        {.name = "OptionCAsTheNextArgument", .before = opt, .args = {"-C", "opt.cfg", "{name}"}, .ends = Chooses("opt.cfg")},
-        {.name = "OptionCWithSlashInLowerCase", .before = opt, .args = {"/copt.cfg", "{name}"}, .ends = Chooses("opt.cfg")},
+        {.name = "OptionCAsTheNextArgument",
+         .before = opt,
+         .args = {"-C", "opt.cfg", "{name}"},
+         .ends = Chooses("opt.cfg")},
+        {.name = "OptionCWithSlashInLowerCase",
+         .before = opt,
+         .args = {"/copt.cfg", "{name}"},
+         .ends = Chooses("opt.cfg")},
         {.name = "OptionCBeforeCfgFile",
          .before = {{"opt.cfg", kCfg}, {"env.cfg", kCfg}},
          .environment = {"CFGFILE=env.cfg"},

@@ -28,8 +28,8 @@ namespace {
 using harness::Case;
 using harness::CaseName;
 using harness::Dos;
-using harness::ExpectFiles;
 using harness::Expand;
+using harness::ExpectFiles;
 using harness::Failure;
 using harness::File;
 using harness::Files;
@@ -104,7 +104,8 @@ std::vector<Case> CommandLineCases() {
          .before = existing,
          .args = {"  Beta\t"},
          .output = kBanner + Deleted("Beta"),
-         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tC\tGamma\n[file=CONFIG.SYS]\nA   FILES=30\n; end\n")}}},
+         .after = Files{{"bootmix.cfg",
+                         Dos("[menu]\n\tA\tAlpha\n\tC\tGamma\n[file=CONFIG.SYS]\nA   FILES=30\n; end\n")}}},
         {.name = "BlankNameOffersEveryConfiguration",
          .before = existing,
          .args = {" "},
@@ -207,12 +208,15 @@ const std::string kDos = Dos(
 // The same file with the configurations named by their IDs deleted.
 std::string DosWithout(const std::string &ids) {
     const std::map<std::string, std::string> files = {
-        {"D", "[menu]\n\tS\tdosshell\n\tW\tWindows\n"
-              "[file=CONFIG.SYS]\nS|W   FILES=30\nS SHELL=DOSSHELL\nW DEVICE=HIMEM.SYS\n"},
-        {"S", "[menu]\n\tD\tDOS 6\n\tW\tWindows\n"
-              "[file=CONFIG.SYS]\nD|W   FILES=30\nD DEVICE=EMM386.EXE\nW DEVICE=HIMEM.SYS\n"},
-        {"W", "[menu]\n\tD\tDOS 6\n\tS\tdosshell\n"
-              "[file=CONFIG.SYS]\nD|S   FILES=30\nD DEVICE=EMM386.EXE\nS SHELL=DOSSHELL\n"},
+        {"D",
+         "[menu]\n\tS\tdosshell\n\tW\tWindows\n"
+         "[file=CONFIG.SYS]\nS|W   FILES=30\nS SHELL=DOSSHELL\nW DEVICE=HIMEM.SYS\n"},
+        {"S",
+         "[menu]\n\tD\tDOS 6\n\tW\tWindows\n"
+         "[file=CONFIG.SYS]\nD|W   FILES=30\nD DEVICE=EMM386.EXE\nW DEVICE=HIMEM.SYS\n"},
+        {"W",
+         "[menu]\n\tD\tDOS 6\n\tS\tdosshell\n"
+         "[file=CONFIG.SYS]\nD|S   FILES=30\nD DEVICE=EMM386.EXE\nS SHELL=DOSSHELL\n"},
         {"DS", "[menu]\n\tW\tWindows\n[file=CONFIG.SYS]\nW     FILES=30\nW DEVICE=HIMEM.SYS\n"},
         {"DW", "[menu]\n\tS\tdosshell\n[file=CONFIG.SYS]\nS     FILES=30\nS SHELL=DOSSHELL\n"},
         {"SW", "[menu]\n\tD\tDOS 6\n[file=CONFIG.SYS]\nD     FILES=30\nD DEVICE=EMM386.EXE\n"},
@@ -239,15 +243,15 @@ std::vector<Case> MatchCases() {
     };
     const std::string names = Dos(
         "[menu]\n\tD\tDOS\n\tS\tDOS 6\n\tH\tdosshell\n[file=CONFIG.SYS]\nD|S|H FILES=30\nD x\n");
-    const std::string twins = Dos(
-        "[menu]\n\tA\tAlpha\n\tB\tALPHA\n[file=CONFIG.SYS]\nA x\nB y\nA|B z\n");
+    const std::string twins = Dos("[menu]\n\tA\tAlpha\n\tB\tALPHA\n[file=CONFIG.SYS]\nA x\nB y\nA|B z\n");
     std::vector<Case> cases = {
         {.name = "ExactMatchWithoutQuestion",
          .before = {{"bootmix.cfg", names}},
          .args = {"dos"},
          .input = "y\ny\ny\n",
          .output = kBanner + Deleted("DOS"),
-         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tS\tDOS 6\n\tH\tdosshell\n[file=CONFIG.SYS]\nS|H   FILES=30\n")}}},
+         .after = Files{{"bootmix.cfg",
+                         Dos("[menu]\n\tS\tDOS 6\n\tH\tdosshell\n[file=CONFIG.SYS]\nS|H   FILES=30\n")}}},
         {.name = "ExactMatchIgnoresCase",
          .before = dos,
          .args = {"WINDOWS"},
@@ -346,15 +350,16 @@ std::vector<Case> StripCases() {
     };
     std::vector<Case> cases;
     for (const Strip &s : strips) {
-        cases.push_back({.name = s.name,
-                         .before = {{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n\tC\tGamma\n[file=CONFIG.SYS]\n" +
-                                                        s.line + "\n; end\n")}},
-                         .args = {"Beta"},
-                         .input = s.warning.empty() ? "" : "x",
-                         .output = kBanner + (s.warning.empty() ? "" : Warning(6, "bootmix.cfg", s.warning) + kPrompt) +
-                                   Deleted("Beta"),
-                         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tC\tGamma\n[file=CONFIG.SYS]\n" +
-                                                            (s.after ? *s.after + "\n" : "") + "; end\n")}}});
+        cases.push_back(
+            {.name = s.name,
+             .before = {{"bootmix.cfg",
+                         Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n\tC\tGamma\n[file=CONFIG.SYS]\n" + s.line + "\n; end\n")}},
+             .args = {"Beta"},
+             .input = s.warning.empty() ? "" : "x",
+             .output = kBanner + (s.warning.empty() ? "" : Warning(6, "bootmix.cfg", s.warning) + kPrompt) +
+                       Deleted("Beta"),
+             .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tC\tGamma\n[file=CONFIG.SYS]\n" +
+                                                (s.after ? *s.after + "\n" : "") + "; end\n")}}});
     }
     return cases;
 }
@@ -502,8 +507,8 @@ std::vector<Case> LongLineCases() {
         // The second deletion meets a continuation whose first piece the
         // first deletion dropped, and a first piece it edited.
         {.name = "TwoDeletionsJudgeTheFileAsRead",
-         .before = {{"bootmix.cfg",
-                     Dos(twoBetas + Piece("B ", 'x') + " C|A tail\n" + Piece("B|C|A ", 'x') + " B C tail\nC|A last\n")}},
+         .before = {{"bootmix.cfg", Dos(twoBetas + Piece("B ", 'x') + " C|A tail\n" + Piece("B|C|A ", 'x') +
+                                        " B C tail\nC|A last\n")}},
          .args = {"Beta"},
          .input = "y\ny\n",
          .output = kBanner + Ask("Beta 1") + Deleted("Beta 1") + Ask("Beta 2") + Deleted("Beta 2"),
@@ -549,11 +554,12 @@ TEST(UnmixWrite, FileThatCannotBeWrittenStaysAsItWas) {
             reason = std::strerror(locked.immutable ? EPERM : EACCES);
             outcome = harness::Run({UNMIX, "Beta"}, "", dir.path, {});
         }
-        EXPECT_EQ(outcome.output,
-                  kBanner + (fileLocked ? "Error: configuration file 'bootmix.cfg' is read-only.\n"
-                                        : Deleted("Beta") + "Couldn't create configuration file 'bootmix.cfg': " +
-                                              reason + "\n") +
-                      kNotChanged);
+        EXPECT_EQ(
+            outcome.output,
+            kBanner +
+                (fileLocked ? "Error: configuration file 'bootmix.cfg' is read-only.\n"
+                            : Deleted("Beta") + "Couldn't create configuration file 'bootmix.cfg': " + reason + "\n") +
+                kNotChanged);
         EXPECT_EQ(outcome.errors, "");
         EXPECT_EQ(outcome.exitCode, 1);
         ExpectFiles(dir, {{"bootmix.cfg", kThree}});
@@ -586,20 +592,20 @@ std::string Tagged(const std::string &bytes, const std::vector<std::string> &exp
 // Enmix adds a configuration and Unmix deletes it again: the file is what
 // it was, byte for byte.
 TEST(UnmixRoundTrip, DeletesWhatEnmixAdded) {
-    const std::string original =
-        Dos("; Boot configurations of the office machines\n"
-            "[menu]\n"
-            "\tA\tSvarDOS\n"
-            "\tb\tMS-DOS 6.22\n"
-            "; more to come\n"
-            "\n"
-            "[file=C:\\CONFIG.SYS]\n") +
-        Tagged(Corpus("svardos-config.sys"), {"A", "a|B", "(A)"}) +
-        Tagged(Corpus("msdos622-menu-config.sys"), {"B", "-A", "A&-B", "B-A"}) +
-        Dos("[SCROLL=2]\n\tA|B\tFCBS=4,0\n"
-            "[file=C:\\AUTOEXEC.BAT]\n") +
-        Tagged(Corpus("svardos-autoexec.bat"), {"A", "-B"}) +
-        Tagged(Corpus("msdos622-menu-autoexec.bat"), {"b", "(A|B)&B"}) + Dos("; end of the file\n");
+    const std::string original = Dos("; Boot configurations of the office machines\n"
+                                     "[menu]\n"
+                                     "\tA\tSvarDOS\n"
+                                     "\tb\tMS-DOS 6.22\n"
+                                     "; more to come\n"
+                                     "\n"
+                                     "[file=C:\\CONFIG.SYS]\n") +
+                                 Tagged(Corpus("svardos-config.sys"), {"A", "a|B", "(A)"}) +
+                                 Tagged(Corpus("msdos622-menu-config.sys"), {"B", "-A", "A&-B", "B-A"}) +
+                                 Dos("[SCROLL=2]\n\tA|B\tFCBS=4,0\n"
+                                     "[file=C:\\AUTOEXEC.BAT]\n") +
+                                 Tagged(Corpus("svardos-autoexec.bat"), {"A", "-B"}) +
+                                 Tagged(Corpus("msdos622-menu-autoexec.bat"), {"b", "(A|B)&B"}) +
+                                 Dos("; end of the file\n");
     struct Trip {
         std::string what, name;
         std::string cfg;  // where the configuration file is
@@ -608,10 +614,17 @@ TEST(UnmixRoundTrip, DeletesWhatEnmixAdded) {
     };
     const Trip trips[] = {
         {"both sections", "Gamma", "bootmix.cfg", {}, {"C:\\CONFIG.SYS=new.sys", "C:\\AUTOEXEC.BAT=new.bat"}, ""},
-        {"a name whose letter is taken", "Alpha", "office.cfg", {"CFGFILE=office.cfg"},
-         {"C:\\AUTOEXEC.BAT=new.bat"}, ""},
-        {"sections in another case and by base name", "Plain DOS", "elsewhere/bootmix.cfg",
-         {"PATH={dir}/elsewhere/"}, {"c:\\config.sys=new.sys", "AUTOEXEC.BAT=old.bat", "C:\\CONFIG.SYS=old.sys"},
+        {"a name whose letter is taken",
+         "Alpha",
+         "office.cfg",
+         {"CFGFILE=office.cfg"},
+         {"C:\\AUTOEXEC.BAT=new.bat"},
+         ""},
+        {"sections in another case and by base name",
+         "Plain DOS",
+         "elsewhere/bootmix.cfg",
+         {"PATH={dir}/elsewhere/"},
+         {"c:\\config.sys=new.sys", "AUTOEXEC.BAT=old.bat", "C:\\CONFIG.SYS=old.sys"},
          "y\n"},
     };
     for (const Trip &trip : trips) {

@@ -131,8 +131,8 @@ TEST_F(WriterTest, AFailedSaveLeavesTheOldFile) {
         int status = SaveWithSizeLimit(path, output, ignoredBefore);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 1);
-        EXPECT_EQ(ReadBytes(output),
-                  "Couldn't write configuration file '" + path + "': File too large\nConfiguration file not changed.\n");
+        EXPECT_EQ(ReadBytes(output), "Couldn't write configuration file '" + path +
+                                         "': File too large\nConfiguration file not changed.\n");
         EXPECT_EQ(ReadBytes(path), old);
         EXPECT_EQ(Strays({"bootmix.cfg", "output"}), std::vector<std::string>{});
     }

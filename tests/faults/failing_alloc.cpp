@@ -60,5 +60,4 @@ char *__wrap_strdup(const char *text) { return Fails() ? nullptr : __real_strdup
 int __wrap_mprotect(void *address, std::size_t length, int protection) {
     return Fails() ? -1 : __real_mprotect(address, length, protection);
 }
-
 }

@@ -26,7 +26,8 @@ std::string Expression(const Chooser &choose, const std::string &ids, int depth)
     unsigned kind = choose(depth >= 3 ? 2 : 7);
     std::string operand(1, ids[choose(static_cast<unsigned>(ids.size()))]);
     switch (kind) {
-    case 0: case 1: return operand;
+    case 0:
+    case 1: return operand;
     case 2: return "-" + Expression(choose, ids, depth + 1);
     case 3: return Expression(choose, ids, depth + 1) + "|" + Expression(choose, ids, depth + 1);
     case 4: return Expression(choose, ids, depth + 1) + "&" + Expression(choose, ids, depth + 1);

@@ -207,9 +207,9 @@ Msdos6Config ReadMsdos6Config(const Lines &lines) {
             if (!SameIgnoringCase(config.blocks[i].name, "COMMON") &&
                 SameIgnoringCase(config.blocks[i].name, config.blocks[j].name))
                 fail("two blocks [" + config.blocks[i].name + "]");
-    if (config.menuDefault &&
-        std::none_of(config.items.begin(), config.items.end(),
-                     [&](const Msdos6Item &item) { return SameIgnoringCase(item.block, config.menuDefault->choice); }))
+    if (config.menuDefault && std::none_of(config.items.begin(), config.items.end(), [&](const Msdos6Item &item) {
+            return SameIgnoringCase(item.block, config.menuDefault->choice);
+        }))
         fail("MENUDEFAULT names no menu item: " + config.menuDefault->choice);
     return config;
 }

@@ -35,8 +35,7 @@ ScratchDir::ScratchDir(bool inMemory) {
 
 ScratchDir::~ScratchDir() {
     std::error_code ignored;
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(path, ignored);
 }
 
@@ -157,8 +156,7 @@ const struct timespec *UntilKill(pid_t child, int signal, std::chrono::steady_cl
 
 // Feeds input to the child and collects its two outputs until both close;
 // kills the child when the setup asks for it.
-void Exchange(int in, int out, int err, const std::string &input, pid_t child, const Setup &setup,
-              Outcome *outcome) {
+void Exchange(int in, int out, int err, const std::string &input, pid_t child, const Setup &setup, Outcome *outcome) {
     std::size_t written = 0;
     if (input.empty()) close(in), in = -1;
     bool killed = setup.killAfterMicroseconds < 0;

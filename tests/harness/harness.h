@@ -75,15 +75,14 @@ int WriteAsTheTools(const char *path);
 Printed ReadDocument(const std::string &path);
 Printed WriteDocument(const std::string &path);
 
-
 // The texts as an argv or envp array, ended by a null pointer; the
 // pointers stay valid while the texts do.
 std::vector<char *> Pointers(const std::vector<std::string> &texts);
 
 // How a program run ended and what it printed.
 struct Outcome {
-    int exitCode;  // -1 when a signal ended it
-    int signal;    // the signal that ended it, or 0
+    int exitCode;        // -1 when a signal ended it
+    int signal;          // the signal that ended it, or 0
     std::string output;  // standard output
     std::string errors;  // standard error
 };
@@ -101,8 +100,7 @@ struct Setup {
 // Runs a program with the given arguments (argv[0] is its path), standard
 // input, working directory (empty: this one) and environment (exactly
 // these NAME=VALUE entries), and waits for it to end.
-Outcome Run(const std::vector<std::string> &argv, const std::string &input = "",
-            const std::string &workdir = "", const std::vector<std::string> &environment = {},
-            const Setup &setup = {});
+Outcome Run(const std::vector<std::string> &argv, const std::string &input = "", const std::string &workdir = "",
+            const std::vector<std::string> &environment = {}, const Setup &setup = {});
 
 }  // namespace harness

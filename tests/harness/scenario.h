@@ -43,7 +43,6 @@ struct Case {
 void PrintTo(const Case &c, std::ostream *os);
 std::string CaseName(const testing::TestParamInfo<Case> &info);
 
-
 // The text with "{dir}" replaced by the directory.
 std::string Expand(std::string text, const std::string &dir);
 

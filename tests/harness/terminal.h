@@ -17,7 +17,7 @@ namespace harness {
 struct Terminal {
     int master = -1, slave = -1;
     pid_t child = -1;
-    std::string seen;  // what the program printed so far, not yet consumed
+    std::string seen;               // what the program printed so far, not yet consumed
     struct termios initialMode {};  // the terminal's mode before the program started
 
     explicit Terminal(const std::vector<std::string> &argv, const std::string &workdir = "",
