@@ -12,7 +12,6 @@
 #include "config/toolflow.h"
 #include "support/dosstr.h"
 #include "support/errortext.h"
-#include "support/pathsearch.h"
 
 namespace {
 
@@ -37,18 +36,19 @@ char *CheckConfigName(char *name) {
     return nullptr;
 }
 
-// Reads the file, or starts an empty document for a file not there yet. A
-// file that is there but cannot be opened is left to the reader to report.
-bool LoadDocument(const char *path) {
+// Reads the held file, or starts an empty document for a file not there
+// yet. A file that is there but cannot be opened is left to the reader to
+// report.
+bool LoadDocument(const char *path, const HeldFile *held) {
     Failure failure;
-    if (FileIsMissing(path)) {
+    if (HeldFileIsMissing(held)) {
         if (NewDocument(&failure)) return true;
         SayFailure(failure, path);
         return false;
     }
     if (Verbose) std::printf(ReadingLine, path);
     ReaderReport report = {SayWarning, const_cast<char *>(path)};
-    if (ReadConfigFile(path, &report, &failure) == 0) return true;
+    if (ReadConfigFile(held, &report, &failure) == 0) return true;
     SayReadFailure(failure, path);
     return false;
 }
@@ -83,7 +83,9 @@ int AddConfiguration(const ArgSlot *args) {
         SayFailure(failure, path);
         return 1;
     }
-    if (!LockForChange(path) || !LoadDocument(path) || !ContinueAfterWarnings(Document.warningCount)) return 1;
+    HeldFile held;
+    if (!LockForChange(path, &held) || !LoadDocument(path, &held) || !ContinueAfterWarnings(Document.warningCount))
+        return 1;
 
     if (ListFindName(ListHeadNode(Document.MenuList), name, 1) != nullptr) {
         std::printf(NameExistsLine, name);
@@ -99,7 +101,7 @@ int AddConfiguration(const ArgSlot *args) {
     if (!MergeFileList(args[SlotFileList].list, id)) return 1;
 
     if (Verbose) std::printf(UpdatingLine, path);
-    if (WriteConfigFile(path, &failure) == 0) return 0;
+    if (WriteConfigFile(&held, &failure) == 0) return 0;
     SayFailure(failure, path);
     return 1;
 }

@@ -16,6 +16,10 @@ const char *ConfigPath;
 
 namespace {
 
+// The configuration file, held for the run: its shared lock lasts as long
+// as it is open.
+HeldFile ConfigFile;
+
 void PrintWarning(void *path, std::int32_t line, const char *text) {
     std::fputs("Bootmix: ", stderr);
     std::fprintf(stderr, ReaderWarning, static_cast<const char *>(path), line, text);
@@ -29,6 +33,7 @@ void ComplainOfReading(const Failure &failure, const char *path) {
     case Failed::NulCharacter: return Complain(NulCharacterAt, path, failure.line);
     case Failed::Read: return Complain(CantReadFile, path, std::strerror(failure.error));
     case Failed::NotRegular: return Complain(NotRegularFile, path);
+    case Failed::ForeignLink: return Complain(ForeignLinkFile, path);
     default: return Complain(NoMemory);
     }
 }
@@ -63,10 +68,9 @@ bool LoadConfigForReading(const char *option, const ReaderReport *report) {
         return false;
     }
     ReaderReport printed = {PrintWarning, const_cast<char *>(ConfigPath)};
-    // A file that cannot be locked is left to the reader to report, unless
-    // it is no regular file.
-    bool readable = LockFile(ConfigPath, LOCK_SH, &failure) || failure.what != Failed::NotRegular;
-    if (readable && ReadConfigFile(ConfigPath, report != nullptr ? report : &printed, &failure) == 0) return true;
+    // A file that cannot be opened is left to the reader to report.
+    bool readable = LockFile(ConfigPath, LOCK_SH, &ConfigFile, &failure) || failure.what == Failed::Open;
+    if (readable && ReadConfigFile(&ConfigFile, report != nullptr ? report : &printed, &failure) == 0) return true;
     ComplainOfReading(failure, ConfigPath);
     return false;
 }

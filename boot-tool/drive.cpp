@@ -136,8 +136,11 @@ bool MakeFolders(const char *path, List *made) {
 
 // Says why the save of the file at the full path failed; false.
 bool SaveFailed(const Failure &failure, const char *full) {
-    Complain(failure.what == Failed::SyncDirectory ? CantSyncDirectory : CantWriteFile, full,
-             std::strerror(failure.error));
+    if (failure.what == Failed::Replaced)
+        Complain(ReplacedMeanwhile, full);
+    else
+        Complain(failure.what == Failed::SyncDirectory ? CantSyncDirectory : CantWriteFile, full,
+                 std::strerror(failure.error));
     return false;
 }
 

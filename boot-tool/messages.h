@@ -65,6 +65,7 @@ constexpr char CantOpenFile[] = "can't open '%s': %s";
 constexpr char NulCharacterAt[] = "%s:%d: NUL character";
 constexpr char CantReadFile[] = "can't read '%s': %s";
 constexpr char NotRegularFile[] = "'%s' is not a regular file";
+constexpr char ForeignLinkFile[] = "'%s' is a link that another user owns";
 constexpr char NoConfigurationNamed[] = "no configuration named '%s'";
 
 // show.
@@ -78,6 +79,7 @@ constexpr char FileAndFolder[] = "'%s' cannot be both a file and a folder";
 constexpr char CantMakeFolder[] = "can't make folder '%s': %s";
 constexpr char CantWriteFile[] = "can't write '%s': %s";
 constexpr char CantSyncDirectory[] = "can't sync the directory of '%s': %s";
+constexpr char ReplacedMeanwhile[] = "'%s' was replaced during the run";
 constexpr char CantUseDirectory[] = "can't use directory '%s': %s";
 constexpr char PointsOutside[] = "section name '%s' points outside the directory";
 constexpr char SameFileAsExport[] = "section '%s' is written to the same file as the export's '%s'";

@@ -1,6 +1,7 @@
 #include "cmdline/toolvoice.h"
 
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +21,14 @@ void SayNotChanged(const char *line, const char *path) {
     std::printf(NotChangedMessage);
 }
 
+// Whether the held file may not be replaced: it is there, and either its
+// owner has no write bit (whoever runs the tool, root included) or this
+// user may not write it.
+bool IsReadOnly(const HeldFile *held) {
+    if (!held->exists) return false;
+    return (held->opened.st_mode & S_IWUSR) == 0 || faccessat(held->directory, held->name, W_OK, 0) != 0;
+}
+
 // The line of a failed save, with the reason the system gives.
 void SaySave(const char *line, const char *path, int error) { std::printf(line, path, std::strerror(error)); }
 
@@ -31,6 +40,8 @@ void SayFailure(const Failure &failure, const char *path) {
     case Failed::SearchMemory: std::printf("%s\n", ErrorText); return;
     case Failed::NotRegular: return SayNotChanged(NotRegularLine, path);
     case Failed::ReadOnly: return SayNotChanged(ReadOnlyLine, path);
+    case Failed::ForeignLink: std::printf(ForeignLinkLine, path); return;
+    case Failed::Replaced: return SayNotChanged(ReplacedLine, path);
     case Failed::Open: std::printf(CantOpenLine, path); return;
     case Failed::NulCharacter: std::printf(NulCharacterLine, failure.line, path); return;
     case Failed::Read: std::printf(CantReadLine, path); return;
@@ -63,18 +74,17 @@ void SayWarning(void *path, std::int32_t line, const char *text) {
     std::printf(ReadWarningLine, line, static_cast<const char *>(path), text);
 }
 
-bool LockForChange(const char *path) {
+bool LockForChange(const char *path, HeldFile *held) {
     Failure failure;
-    bool locked = LockFile(path, LOCK_EX | LOCK_NB, &failure);
+    bool locked = LockFile(path, LOCK_EX | LOCK_NB, held, &failure);
     if (!locked && failure.what == Failed::Busy) {
         std::printf(WaitingLine, path);
         std::fflush(stdout);
-        locked = LockFile(path, LOCK_EX, &failure);
+        locked = LockFile(path, LOCK_EX, held, &failure);
     }
     if (!locked) {
-        // A file that cannot even be opened is left to the reader to report.
         if (failure.what == Failed::Open) return true;
-    } else if (access(path, F_OK) != 0 || access(path, W_OK) == 0) {
+    } else if (!IsReadOnly(held)) {
         return true;
     } else {
         SetFailure(&failure, Failed::ReadOnly);

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "support/failure.h"
+#include "support/filelock.h"
 
 // The start of every run.
 constexpr char BannerLine[] = "%s(tm)  Version %s\n";
@@ -19,6 +20,8 @@ constexpr char NotChangedMessage[] = "Configuration file not changed.\n";
 constexpr char EmptyFileNameLine[] = "Error: empty configuration file name.\n";
 constexpr char NotRegularLine[] = "Error: '%s' is not a regular file.\n";
 constexpr char ReadOnlyLine[] = "Error: configuration file '%s' is read-only.\n";
+constexpr char ForeignLinkLine[] = "Error: configuration file '%s' is a link that another user owns.\n";
+constexpr char ReplacedLine[] = "Error: configuration file '%s' was replaced during the run.\n";
 constexpr char WaitingLine[] = "Waiting for another program to release '%s'...\n";
 constexpr char ReadWarningLine[] = "Warning: line %d, file %s: %s";  // the warning's text ends in its line feed
 constexpr char CantOpenLine[] = "Couldn't open configuration file '%s'\n";
@@ -74,9 +77,12 @@ void SayReadFailure(const Failure &failure, const char *path);
 // text.
 void SayWarning(void *path, std::int32_t line, const char *text);
 
-// Locks the file for the rest of the run, saying so while another program
-// holds it, and checks that it may be replaced. False after saying why not.
-bool LockForChange(const char *path);
+// Holds and locks the file at path for the rest of the run (as long as held
+// lives), saying so while another program holds it, and checks that it may
+// be replaced: a file whose owner has no write bit is read-only for every
+// user, root included. False after saying why not; a file that cannot be
+// opened is left to the reader or the save to report.
+bool LockForChange(const char *path, HeldFile *held);
 
 // After reader warnings, asks for a key. False when the user pressed ESC
 // (the run stops; this has been said). Without warnings it asks nothing.

@@ -109,15 +109,19 @@ struct ReaderReport {
     void *context;
 };
 
-// Reads the whole file into a new Document, reporting a numbered warning
+// Reads the whole held file (support/filelock.h) into a new Document: the
+// file that was held, whatever its name leads to now, reporting a numbered
+// warning
 // for every malformed line. 0 on success; 1 when it failed, with the
 // failure: Failed::Open, Failed::Read, Failed::NulCharacter at its line, or
 // when memory ran out Failed::Memory for the document, Failed::LineMemory,
 // Failed::SectionMemory (with the line's text or the section's name) or
 // Failed::EntryMemory for the record of a line.
-int ReadConfigFile(const char *path, const ReaderReport *report, Failure *failure);
+int ReadConfigFile(const HeldFile *file, const ReaderReport *report, Failure *failure);
 
-// Replaces the file with the LineList. 0 on success; 1 with the failure of
-// the save (support/textfile.h), the file as it was unless the failure is
+// Replaces the held file with the LineList, in its directory: where its
+// name no longer leads to the file that was held, nothing is written
+// (Failed::Replaced). 0 on success; 1 with the failure of the save
+// (support/textfile.h), the file as it was unless the failure is
 // Failed::SyncDirectory.
-int WriteConfigFile(const char *path, Failure *failure);
+int WriteConfigFile(const HeldFile *file, Failure *failure);

@@ -137,9 +137,9 @@ std::string_view ReadConfigLine(Reading *reading, TextReader *file, bool *failed
 
 }  // namespace
 
-int ReadConfigFile(const char *path, const ReaderReport *report, Failure *failure) {
+int ReadConfigFile(const HeldFile *held, const ReaderReport *report, Failure *failure) {
     TextReader file;
-    if (!TextOpen(&file, path, failure) || !NewDocument(failure)) return 1;
+    if (!TextOpenHeld(&file, held, failure) || !NewDocument(failure)) return 1;
     // A failed read, or no memory for the text, ends the reading before a
     // line is taken: what follows would be lost.
     if (!TextLoad(&file, failure)) {

@@ -1,8 +1,8 @@
 #include "config/document.h"
 
-int WriteConfigFile(const char *path, Failure *failure) {
+int WriteConfigFile(const HeldFile *held, Failure *failure) {
     TextWriter file;
-    if (!TextCreate(&file, path, failure)) return 1;
+    if (!TextCreateFor(&file, held, failure)) return 1;
     for (Node *line : ListRecords(Document.LineList))
         if (line->name != nullptr) TextPuts(line->name, &file);
     constexpr char EndMarkText[] = {static_cast<char>(DosEndMark), '\0'};

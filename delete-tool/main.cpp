@@ -16,8 +16,9 @@ namespace {
 // The slots of the entries of UnmixArgs.
 enum UnmixSlot { SlotName, SlotConfigFile, SlotHelp };
 
-// Chooses and reads the file; false after printing why it cannot be used.
-bool LoadDocument(const char **path, const char *option) {
+// Chooses, holds and reads the file; false after printing why it cannot be
+// used.
+bool LoadDocument(const char **path, const char *option, HeldFile *held) {
     Failure failure;
     ConfigChoice choice = FindConfigFile(option, path, &failure);
     if (choice == ConfigFailed) {
@@ -28,9 +29,9 @@ bool LoadDocument(const char **path, const char *option) {
         std::printf(CantFindLine, *path);
         return false;
     }
-    if (!LockForChange(*path)) return false;
+    if (!LockForChange(*path, held)) return false;
     ReaderReport report = {SayWarning, const_cast<char *>(*path)};
-    if (ReadConfigFile(*path, &report, &failure) != 0) {
+    if (ReadConfigFile(held, &report, &failure) != 0) {
         SayReadFailure(failure, *path);
         return false;
     }
@@ -67,7 +68,9 @@ bool DeleteMatching(const char *name) {
 // Deletes the configuration that the command line names; the exit code.
 int DeleteNamed(const ArgSlot *args) {
     const char *path;
-    if (!LoadDocument(&path, args[SlotConfigFile].text) || !ContinueAfterWarnings(Document.warningCount)) return 1;
+    HeldFile held;
+    if (!LoadDocument(&path, args[SlotConfigFile].text, &held) || !ContinueAfterWarnings(Document.warningCount))
+        return 1;
     // The reader reads names without the white space at their ends.
     if (!DeleteMatching(TrimLine(args[SlotName].text))) {
         std::printf(NoMatchLine);
@@ -75,7 +78,7 @@ int DeleteNamed(const ArgSlot *args) {
         return 1;
     }
     Failure failure;
-    if (WriteConfigFile(path, &failure) == 0) return 0;
+    if (WriteConfigFile(&held, &failure) == 0) return 0;
     SayFailure(failure, path);
     return 1;
 }

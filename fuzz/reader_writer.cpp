@@ -31,8 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static const std::string output = ScratchPath("output.cfg");
     if (ReadInput(data, size)) {
         RequireWholeDocument();
+        HeldFile held;
         Failure failure;
-        Require(WriteConfigFile(output.c_str(), &failure) == 0, "an accepted document can be written");
+        Require(OpenHeldFile(output.c_str(), &held, &failure) && WriteConfigFile(&held, &failure) == 0,
+                "an accepted document can be written");
         Require(ReadFileBytes(output) == WrittenForm(data, size), "the file comes back as read, LF as CR LF");
     }
     ReleaseDocument();

@@ -65,8 +65,9 @@ bool ReadInput(const std::uint8_t *data, std::size_t size) {
     static const std::string input = ScratchPath("input.cfg");
     WriteFileBytes(input, data, size);
     ReaderReport report = {[](void *, std::int32_t, const char *) {}, nullptr};
+    HeldFile held;
     Failure failure;
-    return ReadConfigFile(input.c_str(), &report, &failure) == 0;
+    return OpenHeldFile(input.c_str(), &held, &failure) && ReadConfigFile(&held, &report, &failure) == 0;
 }
 
 void RequireWholeDocument() {

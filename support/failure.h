@@ -27,6 +27,8 @@ enum class Failed : std::uint8_t {
     NotRegular,     // a device, FIFO or socket, where a file is wanted
     ReadOnly,       // a file that may not be written
     Busy,           // another program holds the lock
+    ForeignLink,    // a link in a shared directory that another user owns
+    Replaced,       // the file was replaced while the run held it
     EmptyName,      // a file name that is empty
     SearchMemory,   // the search along PATH ran out of memory: ErrorText says so
 };

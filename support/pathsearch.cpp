@@ -31,7 +31,7 @@ struct OpenDirectory {
     OpenDirectory &operator=(const OpenDirectory &) = delete;
 };
 
-// Whether the file can be opened for reading; errno says why not.
+// Whether the file can be opened for reading.
 bool CanOpen(const char *path) {
     // Without waiting for a writer, should the name be a FIFO.
     int handle = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -67,8 +67,6 @@ bool TakeCaseVariant(char *path) {
     std::memcpy(name, best, length);
     return true;
 }
-
-bool FileIsMissing(const char *path) { return !CanOpen(path) && errno == ENOENT; }
 
 int FileExists(const char *path) { return CanOpen(path) ? 1 : 0; }
 

@@ -14,10 +14,6 @@ struct DirTracker {
     char *dir;            // the current element, as long as PATH can make it
 };
 
-// True when the file cannot be opened for reading because it is not there;
-// a file that is there but cannot be opened is not missing.
-bool FileIsMissing(const char *path);
-
 // Gives the last component of the path (after its last '/') the name of
 // the entry of its directory that equals it ignoring ASCII case, the first
 // of them in strcmp order, as DOS finds a name; false when there is none.

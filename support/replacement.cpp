@@ -24,7 +24,8 @@ struct sigaction PreviousActions[std::size(EndingSignals)];
 struct sigaction PreviousFileSizeAction;
 
 void RemoveAndRaise(int signal) {
-    for (const NewFileGuard *guard = Guards; guard != nullptr; guard = guard->next) unlink(guard->path);
+    for (const NewFileGuard *guard = Guards; guard != nullptr; guard = guard->next)
+        unlinkat(guard->directory, guard->name, 0);
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
@@ -90,21 +91,20 @@ void FillRandom(char *pathTemplate) {
     for (int i = 0; i < 6; ++i) x[i] = Characters[bytes[i] % Characters.size()];
 }
 
-// The names of the extended attributes of a file (by path, else by fd),
-// each ended by a NUL: a heap block in *names, or null with *size 0 when
-// there are none or they cannot be listed. False when memory runs out.
-bool AttributeNames(int fd, const char *path, char **names, ssize_t *size) {
+// The names of the extended attributes of an open file, each ended by a
+// NUL: a heap block in *names, or null with *size 0 when there are none or
+// they cannot be listed. False when memory runs out.
+bool AttributeNames(int fd, char **names, ssize_t *size) {
     for (;;) {
         *names = nullptr;
-        *size = path != nullptr ? listxattr(path, nullptr, 0) : flistxattr(fd, nullptr, 0);
+        *size = flistxattr(fd, nullptr, 0);
         if (*size <= 0) {
             *size = 0;
             return true;
         }
         *names = static_cast<char *>(std::malloc(static_cast<std::size_t>(*size)));
         if (*names == nullptr) return false;
-        ssize_t got = path != nullptr ? listxattr(path, *names, static_cast<std::size_t>(*size))
-                                      : flistxattr(fd, *names, static_cast<std::size_t>(*size));
+        ssize_t got = flistxattr(fd, *names, static_cast<std::size_t>(*size));
         if (got >= 0) {
             *size = got;
             return true;
@@ -125,12 +125,12 @@ bool Listed(const char *names, ssize_t size, const char *name) {
 }
 
 // Copies one attribute; false only when memory runs out.
-bool CopyAttribute(const char *oldPath, int fd, const char *name) {
-    ssize_t size = getxattr(oldPath, name, nullptr, 0);
+bool CopyAttribute(int oldFd, int fd, const char *name) {
+    ssize_t size = fgetxattr(oldFd, name, nullptr, 0);
     if (size < 0) return true;  // gone meanwhile, or not to be read
     auto *value = static_cast<char *>(std::malloc(static_cast<std::size_t>(size) + 1));
     if (value == nullptr) return false;
-    ssize_t got = getxattr(oldPath, name, value, static_cast<std::size_t>(size));
+    ssize_t got = fgetxattr(oldFd, name, value, static_cast<std::size_t>(size));
     if (got >= 0) fsetxattr(fd, name, value, static_cast<std::size_t>(got), 0);  // what cannot be set stays away
     std::free(value);
     return true;
@@ -138,16 +138,16 @@ bool CopyAttribute(const char *oldPath, int fd, const char *name) {
 
 // Makes the new file's attributes those of the old one. False with errno
 // ENOMEM when memory runs out.
-bool CopyAttributes(int fd, const char *oldPath) {
+bool CopyAttributes(int fd, int oldFd) {
     ssize_t oldSize = 0, newSize = 0;
     char *oldNames = nullptr, *newNames = nullptr;
-    bool copied = AttributeNames(-1, oldPath, &oldNames, &oldSize) && AttributeNames(fd, nullptr, &newNames, &newSize);
+    bool copied = AttributeNames(oldFd, &oldNames, &oldSize) && AttributeNames(fd, &newNames, &newSize);
     if (copied) {
         // What the new file got from its directory but the old one lacks.
         for (const char *name = newNames; name < newNames + newSize; name += std::strlen(name) + 1)
             if (!Listed(oldNames, oldSize, name)) fremovexattr(fd, name);
         for (const char *name = oldNames; copied && name < oldNames + oldSize; name += std::strlen(name) + 1)
-            copied = CopyAttribute(oldPath, fd, name);
+            copied = CopyAttribute(oldFd, fd, name);
     }
     std::free(oldNames);
     std::free(newNames);
@@ -157,13 +157,14 @@ bool CopyAttributes(int fd, const char *oldPath) {
 
 }  // namespace
 
-int CreateNewFile(char *pathTemplate, mode_t mode, NewFileGuard *guard) {
+int CreateNewFile(int directory, char *nameTemplate, mode_t mode, NewFileGuard *guard) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        FillRandom(pathTemplate);
+        FillRandom(nameTemplate);
         SignalsHeld held;
-        int fd = open(pathTemplate, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        int fd = openat(directory, nameTemplate, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
-            guard->path = pathTemplate;
+            guard->directory = directory;
+            guard->name = nameTemplate;
             Guard(guard);
             return fd;
         }
@@ -172,38 +173,25 @@ int CreateNewFile(char *pathTemplate, mode_t mode, NewFileGuard *guard) {
     return -1;
 }
 
-bool KeepOwnerModeAndAttributes(int fd, const char *oldPath, const struct stat &old) {
+bool KeepOwnerModeAndAttributes(int fd, int oldFd, const struct stat &old) {
     mode_t mode = old.st_mode & 07777;
     // A file given away with its setuid or setgid bits would run as
     // somebody it does not belong to.
     if (fchown(fd, old.st_uid, old.st_gid) != 0) mode &= static_cast<mode_t>(~(S_ISUID | S_ISGID));
-    return fchmod(fd, mode) == 0 && CopyAttributes(fd, oldPath);
+    return fchmod(fd, mode) == 0 && (oldFd < 0 || CopyAttributes(fd, oldFd));
 }
 
-bool PutInPlace(NewFileGuard *guard, const char *target) {
+bool PutInPlace(NewFileGuard *guard, const char *name) {
     SignalsHeld held;
-    if (rename(guard->path, target) != 0) return false;
+    if (renameat(guard->directory, guard->name, guard->directory, name) != 0) return false;
     Unguard(guard);
     return true;
 }
 
 void RemoveNewFile(NewFileGuard *guard) {
     SignalsHeld held;
-    unlink(guard->path);
+    unlinkat(guard->directory, guard->name, 0);
     Unguard(guard);
 }
 
-bool SyncDirectoryOf(char *path) {
-    char *slash = std::strrchr(path, '/');
-    char *cut = slash == path ? slash + 1 : slash;
-    char kept = cut != nullptr ? *cut : '\0';
-    if (cut != nullptr) *cut = '\0';  // the directory part, for a moment
-    int fd = open(cut != nullptr ? path : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (cut != nullptr) *cut = kept;
-    if (fd < 0) return false;
-    bool synced = fsync(fd) == 0;
-    int error = errno;
-    close(fd);
-    errno = error;  // the reason fsync gave, whatever close does to it
-    return synced;
-}
+bool SyncDirectory(int directory) { return fsync(directory) == 0; }

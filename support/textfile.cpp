@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int MaxLinkHops = 40;
-
 // What TextLoad reads at first when the size of the file is not known.
 constexpr std::size_t UnknownSize = 65536;
 
@@ -43,64 +41,6 @@ void PutBytes(const char *bytes, std::size_t count, TextWriter *file) {
         bytes += part;
         count -= part;
     }
-}
-
-// A heap text of the first length characters of head followed by tail.
-char *Concat(const char *head, std::size_t length, const char *tail) {
-    std::size_t tailLength = std::strlen(tail);
-    auto *text = static_cast<char *>(std::malloc(length + tailLength + 1));
-    if (text != nullptr) {
-        std::memcpy(text, head, length);
-        std::memcpy(text + length, tail, tailLength + 1);
-    }
-    return text;
-}
-
-// The length of the directory part of a path, its last '/' included.
-std::size_t DirectoryLength(const char *path) {
-    const char *slash = std::strrchr(path, '/');
-    return slash != nullptr ? static_cast<std::size_t>(slash - path + 1) : 0;
-}
-
-// The heap text of the link's target, or null with *error saying why.
-char *ReadLink(const char *path, std::size_t size, int *error) {
-    auto *target = static_cast<char *>(std::malloc(size + 1));
-    if (target == nullptr) {
-        *error = ENOMEM;
-        return nullptr;
-    }
-    ssize_t count = readlink(path, target, size + 1);
-    if (count < 0 || static_cast<std::size_t>(count) > size) {
-        *error = count < 0 ? errno : EAGAIN;  // too long: the link changed under us
-        std::free(target);
-        return nullptr;
-    }
-    target[count] = '\0';
-    return target;
-}
-
-// The file that path names once symbolic links are followed, as a heap
-// text, so that replacing it keeps the links. Null when a link cannot be
-// read or memory runs out, with *error saying why.
-char *ResolveLinks(const char *path, int *error) {
-    *error = ENOMEM;
-    char *current = Concat(path, std::strlen(path), "");
-    for (int hop = 0; current != nullptr; ++hop) {
-        struct stat info;
-        if (lstat(current, &info) != 0 || !S_ISLNK(info.st_mode)) return current;
-        *error = ELOOP;
-        char *target = hop < MaxLinkHops ? ReadLink(current, static_cast<std::size_t>(info.st_size), error) : nullptr;
-        char *next = nullptr;
-        if (target != nullptr) {
-            *error = ENOMEM;
-            next = target[0] == '/' ? Concat(target, std::strlen(target), "")
-                                    : Concat(current, DirectoryLength(current), target);
-        }
-        std::free(target);
-        std::free(current);
-        current = next;
-    }
-    return nullptr;
 }
 
 // Reads into the block until it is full or the file ends; false when
@@ -134,6 +74,12 @@ TextWriter::~TextWriter() { TextClose(this); }
 
 bool TextOpen(TextReader *file, const char *path, Failure *failure) {
     file->fd = open(path, O_RDONLY | O_CLOEXEC);
+    return file->fd >= 0 || SetFailure(failure, Failed::Open, errno);
+}
+
+bool TextOpenHeld(TextReader *file, const HeldFile *held, Failure *failure) {
+    if (held->fd < 0) return SetFailure(failure, Failed::Open, held->exists ? held->openError : ENOENT);
+    file->fd = fcntl(held->fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
     return file->fd >= 0 || SetFailure(failure, Failed::Open, errno);
 }
 
@@ -193,19 +139,24 @@ void TextClose(TextReader *file) {
     file->fd = -1;
 }
 
-bool TextCreate(TextWriter *file, const char *path, Failure *failure) {
-    int error = 0;
-    file->targetPath = ResolveLinks(path, &error);
-    if (file->targetPath == nullptr) return SetFailure(failure, Failed::Create, error);
-    file->targetExists = stat(file->targetPath, &file->target) == 0;
-    file->tempPath = Concat(file->targetPath, DirectoryLength(file->targetPath), ".bootmix-XXXXXX");
-    if (file->tempPath == nullptr) return SetFailure(failure, Failed::Create, ENOMEM);
-    file->fd = CreateNewFile(file->tempPath, file->targetExists ? 0600 : 0666, &file->guard);
+bool TextCreateFor(TextWriter *file, const HeldFile *target, Failure *failure) {
+    constexpr char NameTemplate[] = ".bootmix-XXXXXX";
+    if (target->directory < 0) return SetFailure(failure, Failed::Create, target->openError);
+    file->target = target;
+    file->tempName = static_cast<char *>(std::malloc(sizeof NameTemplate));
+    if (file->tempName == nullptr) return SetFailure(failure, Failed::Create, ENOMEM);
+    std::memcpy(file->tempName, NameTemplate, sizeof NameTemplate);
+    file->fd = CreateNewFile(target->directory, file->tempName, target->exists ? 0600 : 0666, &file->guard);
     if (file->fd >= 0) return true;
-    error = errno;
-    std::free(file->tempPath);  // nothing was made, so nothing to remove
-    file->tempPath = nullptr;
+    int error = errno;
+    std::free(file->tempName);  // nothing was made, so nothing to remove
+    file->tempName = nullptr;
     return SetFailure(failure, Failed::Create, error);
+}
+
+bool TextCreate(TextWriter *file, const char *path, Failure *failure) {
+    if (!OpenHeldFile(path, &file->own, failure)) return SetFailure(failure, Failed::Create, failure->error);
+    return TextCreateFor(file, &file->own, failure);
 }
 
 void TextPuts(const char *text, TextWriter *file) {
@@ -224,7 +175,8 @@ void TextPuts(const char *text, TextWriter *file) {
 bool TextFinish(TextWriter *file, Failure *failure) {
     FlushBuffer(file);
     int error = file->writeError;
-    if (error == 0 && file->targetExists && !KeepOwnerModeAndAttributes(file->fd, file->targetPath, file->target))
+    const HeldFile *target = file->target;
+    if (error == 0 && target->exists && !KeepOwnerModeAndAttributes(file->fd, target->fd, target->opened))
         error = errno;
     if (error == 0 && fsync(file->fd) != 0) error = errno;
     if (close(file->fd) != 0 && error == 0) error = errno;
@@ -236,10 +188,12 @@ bool TextFinish(TextWriter *file, Failure *failure) {
 
 bool TextCommit(TextWriter *file, Failure *failure) {
     if (!file->finished && !TextFinish(file, failure)) return false;
-    if (!PutInPlace(&file->guard, file->targetPath)) return CommitFailed(file, failure, Failed::Write, errno);
-    std::free(file->tempPath);  // it is the target now
-    file->tempPath = nullptr;
-    if (!SyncDirectoryOf(file->targetPath)) return CommitFailed(file, failure, Failed::SyncDirectory, errno);
+    // What takes the held file's name meanwhile is no file of this run's.
+    if (!StillHeld(file->target)) return CommitFailed(file, failure, Failed::Replaced, 0);
+    if (!PutInPlace(&file->guard, file->target->name)) return CommitFailed(file, failure, Failed::Write, errno);
+    std::free(file->tempName);  // it is the target now
+    file->tempName = nullptr;
+    if (!SyncDirectory(file->target->directory)) return CommitFailed(file, failure, Failed::SyncDirectory, errno);
     TextClose(file);
     return true;
 }
@@ -247,8 +201,7 @@ bool TextCommit(TextWriter *file, Failure *failure) {
 void TextClose(TextWriter *file) {
     if (file->fd >= 0) close(file->fd);
     file->fd = -1;
-    if (file->tempPath != nullptr) RemoveNewFile(&file->guard);
-    std::free(file->tempPath);
-    std::free(file->targetPath);
-    file->tempPath = file->targetPath = nullptr;
+    if (file->tempName != nullptr) RemoveNewFile(&file->guard);
+    std::free(file->tempName);
+    file->tempName = nullptr;
 }

@@ -22,6 +22,7 @@
 #include <cstddef>
 
 #include "support/failure.h"
+#include "support/filelock.h"
 #include "support/replacement.h"
 
 constexpr unsigned char DosEndMark = 26;
@@ -40,15 +41,14 @@ struct TextReader {
 };
 
 struct TextWriter {
-    int fd = -1;                 // the new file
-    char *tempPath = nullptr;    // its name
-    char *targetPath = nullptr;  // the file it replaces, links resolved
-    bool targetExists = false;   // there is such a file, as target tells
-    struct stat target {};
-    NewFileGuard guard{};   // removes the new file when a signal ends the program
-    bool finished = false;  // the new file is written, synced and closed
-    int writeError = 0;     // the errno value of the first write that failed, for TextCommit
-    std::size_t used = 0;   // the bytes of the buffer not yet written
+    int fd = -1;                       // the new file
+    char *tempName = nullptr;          // its name in the target's directory
+    const HeldFile *target = nullptr;  // the file it replaces: its directory, its name and what it was
+    HeldFile own;                      // the target, for a writer made for a path
+    NewFileGuard guard{};              // removes the new file when a signal ends the program
+    bool finished = false;             // the new file is written, synced and closed
+    int writeError = 0;                // the errno value of the first write that failed, for TextCommit
+    std::size_t used = 0;              // the bytes of the buffer not yet written
     unsigned char buffer[65536];
 
     TextWriter() = default;
@@ -59,6 +59,11 @@ struct TextWriter {
 
 // Opens a file for reading. False when it cannot be opened (Failed::Open).
 bool TextOpen(TextReader *file, const char *path, Failure *failure);
+
+// Opens the held file for reading: the very file that was held, whatever
+// its name leads to now. False when there was none or it could not be
+// opened (Failed::Open, ENOENT or why not).
+bool TextOpenHeld(TextReader *file, const HeldFile *held, Failure *failure);
 
 // Reads the rest of the file at once into a new block of the space
 // (support/space.h), the end-of-file mark left out, for TextTakeLine. False
@@ -86,11 +91,14 @@ bool TextTakeLine(TextReader *file, std::size_t size, TextPiece *piece);
 // Closes the file.
 void TextClose(TextReader *file);
 
-// Starts the replacement of the file at path (a symbolic link is followed to
-// the file it names). The new file is made with the mode 0600 beside a file
-// that is there, else with 0666 less what the umask or the directory's
-// default ACL take away. False when the new file cannot be made
-// (Failed::Create; ENOMEM when memory ran out).
+// Starts the replacement of the held file: a new file in its directory,
+// made with the mode 0600 beside a file that is there, else with 0666 less
+// what the umask or the directory's default ACL take away. False when the
+// new file cannot be made (Failed::Create; ENOMEM when memory ran out).
+bool TextCreateFor(TextWriter *file, const HeldFile *target, Failure *failure);
+
+// TextCreateFor the file at path, held for the writer (a symbolic link is
+// followed to the file it names, as OpenHeldFile follows it).
 bool TextCreate(TextWriter *file, const char *path, Failure *failure);
 
 // Writes a text, every LF as CR LF. A write that fails shows in TextCommit.
@@ -103,9 +111,10 @@ void TextPuts(const char *text, TextWriter *file);
 bool TextFinish(TextWriter *file, Failure *failure);
 
 // Finishes the new file if that is not done, renames it over the target
-// and syncs the directory. False on any failure: before the rename
-// (Failed::Write) with the new file removed and the target untouched;
-// after it (Failed::SyncDirectory) when the directory could not be synced.
+// and syncs the directory. False on any failure: before the rename with the
+// new file removed and the target untouched, Failed::Write, or
+// Failed::Replaced when the name no longer is the file that was held;
+// after it Failed::SyncDirectory, when the directory could not be synced.
 bool TextCommit(TextWriter *file, Failure *failure);
 
 // Closes the new file. A replacement that was not committed is removed.

@@ -8,11 +8,13 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "harness/harness.h"
 #include "harness/scenario.h"
+#include "harness/terminal.h"
 #include "harness/text.h"
 #include "harness/tooltexts.h"
 
@@ -162,6 +164,25 @@ TEST_P(Replacement, AReadOnlyFileIsRefused) {
     EXPECT_EQ(StatOf(file).st_mode & 07777, 0444u);
 }
 
+// Read-only is the mode: root, who may write any file, is refused a file
+// without its owner's write bit all the same.
+TEST_P(Replacement, AReadOnlyFileIsRefusedToRootToo) {
+    harness::ScratchDir dir;
+    const std::string file = dir / "bootmix.cfg";
+    harness::WriteBytes(file, kFile);
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    const Change &change = GetParam();
+    std::vector<std::string> argv = {change.program};
+    argv.insert(argv.end(), change.args.begin(), change.args.end());
+    harness::Outcome outcome = harness::Run(argv, "", dir.path, {});
+    const std::string &banner = change.program == std::string(ENMIX) ? harness::kEnmixBanner : harness::kUnmixBanner;
+    EXPECT_EQ(outcome.output,
+              banner + "Error: configuration file 'bootmix.cfg' is read-only.\n" + harness::kNotChanged);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(harness::ReadBytes(file), kFile);
+    EXPECT_EQ(StatOf(file).st_mode & 07777, 0444u);
+}
+
 // A device or a FIFO named as the file is refused at once, untouched.
 TEST_P(Replacement, OnlyARegularFileIsReplaced) {
     harness::ScratchDir dir;
@@ -180,6 +201,71 @@ TEST_P(Replacement, OnlyARegularFileIsReplaced) {
         EXPECT_EQ(outcome.signal, 0);
         struct stat after = StatOf(dir / name);
         EXPECT_TRUE(name == "device" ? S_ISCHR(after.st_mode) : S_ISFIFO(after.st_mode));
+    }
+}
+
+// Runs a command as the other user.
+void AsNobody(std::vector<std::string> argv) {
+    argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+    System(argv);
+}
+
+const std::string &BannerOf(const Change &change) {
+    return change.program == std::string(ENMIX) ? harness::kEnmixBanner : harness::kUnmixBanner;
+}
+
+// In a shared sticky directory the file is another user's: while root's run
+// waits at its key, that user puts a link to a file of root's in its place.
+// The run saves over nothing: the linked file is untouched, and so is the
+// link.
+TEST_P(Replacement, ALinkPutInThePlaceOfTheFileChangesNothing) {
+    harness::ScratchDir shared, elsewhere;
+    ASSERT_EQ(chmod(shared.path.c_str(), 01777), 0);
+    const std::string file = shared / "bootmix.cfg", victim = elsewhere / "passwd";
+    const std::string warned = kFile + Dos("[file=Y]\nmalformed\n");
+    harness::WriteBytes(file, warned);
+    ASSERT_EQ(chown(file.c_str(), Nobody, NoGroup), 0);
+    harness::WriteBytes(victim, "root:x:0:0\n");
+    const Change &change = GetParam();
+    std::vector<std::string> argv = {change.program};
+    argv.insert(argv.end(), change.args.begin(), change.args.end());
+    harness::Terminal run(argv, shared.path);
+    run.ReadUntil(Dos("Press any key to continue or ESC to quit.\n"));
+    AsNobody({"/bin/ln", "-sfn", victim, file});
+    run.Type("x");
+    EXPECT_EQ(run.ReadRest(),
+              Dos((change.program == std::string(UNMIX) ? "Configuration \"Beta\" deleted.\n" : "") +
+                  std::string("Error: configuration file 'bootmix.cfg' was replaced during the run.\n") +
+                  harness::kNotChanged));
+    int status = run.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    EXPECT_EQ(harness::ReadBytes(victim), "root:x:0:0\n");
+    EXPECT_TRUE(S_ISLNK(StatOf(file).st_mode));
+}
+
+// A link in a shared sticky directory that another user owns is not
+// followed, whether it leads to a file or to none, so root neither
+// replaces nor makes the file it names.
+TEST_P(Replacement, AnotherUsersLinkInASharedDirectoryIsRefused) {
+    const Change &change = GetParam();
+    for (bool dangling : {false, true}) {
+        SCOPED_TRACE(dangling ? "a dangling link" : "a link to a file");
+        harness::ScratchDir shared, elsewhere;
+        ASSERT_EQ(chmod(shared.path.c_str(), 01777), 0);
+        const std::string file = shared / "bootmix.cfg", victim = elsewhere / "victim.cfg";
+        if (!dangling) harness::WriteBytes(victim, kFile);
+        AsNobody({"/bin/ln", "-s", victim, file});
+        // Named, as a dangling link would not be found as the default file.
+        std::vector<std::string> args = change.args;
+        args.insert(args.begin(), "-Cbootmix.cfg");
+        harness::Outcome outcome = harness::RunIn(shared, change.program, args, "", {});
+        EXPECT_EQ(outcome.output,
+                  BannerOf(change) + "Error: configuration file 'bootmix.cfg' is a link that another user owns.\n");
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(std::filesystem::exists(victim), !dangling);
+        if (!dangling) {
+            EXPECT_EQ(harness::ReadBytes(victim), kFile);
+        }
     }
 }
 

@@ -150,6 +150,34 @@ TEST_F(WriterTest, ASymbolicLinkStaysALink) {
     EXPECT_EQ(ReadBytes(dir / "real/boot.cfg"), "[menu]\r\nA Windows\r\n");
 }
 
+// The save replaces the file that was held and read, in its directory:
+// when another file or a link takes its name meanwhile, nothing is
+// written, neither there nor where the link leads.
+TEST_F(WriterTest, AFileReplacedMeanwhileIsNotWritten) {
+    for (bool byLink : {false, true}) {
+        SCOPED_TRACE(byLink ? "a link took its place" : "another file took its place");
+        WriteBytes(path, "[menu]\r\nA Windows\r\n");
+        HeldFile held;
+        Failure failure;
+        ASSERT_TRUE(OpenHeldFile(path.c_str(), &held, &failure));
+        ReaderReport silent = {[](void *, std::int32_t, const char *) {}, nullptr};
+        ASSERT_EQ(ReadConfigFile(&held, &silent, &failure), 0);
+        WriteBytes(dir / "other.cfg", "theirs\r\n");
+        std::filesystem::remove(path);
+        if (byLink)
+            std::filesystem::create_symlink(dir / "other.cfg", path);
+        else
+            std::filesystem::rename(dir / "other.cfg", path);
+        EXPECT_EQ(WriteConfigFile(&held, &failure), 1);
+        EXPECT_EQ(failure.what, Failed::Replaced);
+        EXPECT_EQ(ReadBytes(path), "theirs\r\n");
+        EXPECT_EQ(std::filesystem::is_symlink(path), byLink);
+        std::filesystem::remove(path);
+        std::filesystem::remove(dir / "other.cfg");
+        EXPECT_EQ(Strays({}), std::vector<std::string>{});
+    }
+}
+
 TEST_F(WriterTest, PermissionBitsAreKeptOrTakenFromTheUmask) {
     WriteBytes(path, "[menu]\r\nA Windows\r\n");
     chmod(path.c_str(), 0640);

@@ -74,13 +74,15 @@ void IgnoreWarning(void *, std::int32_t, const char *) {}
 bool Load(const std::string &path) {
     ReleaseDocument();
     ReaderReport report = {IgnoreWarning, nullptr};
+    HeldFile held;
     Failure failure;
-    return ReadConfigFile(path.c_str(), &report, &failure) == 0;
+    return OpenHeldFile(path.c_str(), &held, &failure) && ReadConfigFile(&held, &report, &failure) == 0;
 }
 
 bool Save(const std::string &path) {
+    HeldFile held;
     Failure failure;
-    return WriteConfigFile(path.c_str(), &failure) == 0;
+    return OpenHeldFile(path.c_str(), &held, &failure) && WriteConfigFile(&held, &failure) == 0;
 }
 
 std::vector<ConfigType *> MenuRecords() {

@@ -101,15 +101,20 @@ void DocumentTest::Read(const std::string &bytes) {
 
 int ReadAsTheTools(const char *path) {
     ReaderReport report = {SayWarning, const_cast<char *>(path)};
+    HeldFile held;
     Failure failure;
-    int result = ReadConfigFile(path, &report, &failure);
+    int result = OpenHeldFile(path, &held, &failure) || failure.what == Failed::Open
+                     ? ReadConfigFile(&held, &report, &failure)
+                     : 1;
     if (result != 0) SayFailure(failure, path);
     return result;
 }
 
 int WriteAsTheTools(const char *path) {
+    HeldFile held;
     Failure failure;
-    int result = WriteConfigFile(path, &failure);
+    int result = OpenHeldFile(path, &held, &failure) || failure.what == Failed::Open ? WriteConfigFile(&held, &failure)
+                                                                                     : 1;
     if (result != 0) SayFailure(failure, path);
     return result;
 }
