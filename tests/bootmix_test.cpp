@@ -529,4 +529,19 @@ TEST(BootmixFile, FifoIsRefused) {
     }
 }
 
+// Another user's link in a sticky directory that everyone may write is not
+// followed, so that root's run shows nothing of the file it leads to.
+TEST(BootmixFile, AnotherUsersLinkInASharedDirectoryIsRefused) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root";
+    harness::ScratchDir shared, elsewhere;
+    ASSERT_EQ(chmod(shared.path.c_str(), 01777), 0);
+    harness::WriteBytes(elsewhere / "secret.cfg", kFile);
+    ASSERT_EQ(symlink((elsewhere / "secret.cfg").c_str(), (shared / "bootmix.cfg").c_str()), 0);
+    ASSERT_EQ(lchown((shared / "bootmix.cfg").c_str(), 65534, 65534), 0);
+    harness::Outcome outcome = harness::Run({BOOTMIX, "list"}, "", shared.path, {});
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_EQ(outcome.errors, "Bootmix: 'bootmix.cfg' is a link that another user owns\n");
+    EXPECT_EQ(outcome.exitCode, 1);
+}
+
 }  // namespace
