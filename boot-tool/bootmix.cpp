@@ -1,9 +1,13 @@
 #include "boot-tool/bootmix.h"
 
 #include <sys/file.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "boot-tool/messages.h"
@@ -20,9 +24,52 @@ namespace {
 // as it is open.
 HeldFile ConfigFile;
 
+// Whether the stream, standard output or standard error, is a terminal;
+// asked once for each. errno stays as it was, for a message about a
+// failed write.
+bool IsTerminal(std::FILE *stream) {
+    int error = errno;
+    static const bool output = isatty(STDOUT_FILENO) == 1;
+    static const bool errors = isatty(STDERR_FILENO) == 1;
+    errno = error;
+    return stream == stdout ? output : errors;
+}
+
+// Prints what printf makes of the format and the arguments on a terminal,
+// as PrintText shows it. It is made in the buffer, or a longer text (a
+// path or an argument of that size) in memory of its size; without that
+// memory, its start is shown.
+void ShowFormatted(std::FILE *stream, const char *format, std::va_list arguments) {
+    char buffer[4096];
+    std::va_list again;
+    va_copy(again, arguments);
+    auto length = static_cast<std::size_t>(std::max(std::vsnprintf(buffer, sizeof buffer, format, arguments), 0));
+    char *text = buffer;
+    if (length >= sizeof buffer) {
+        text = static_cast<char *>(std::malloc(length + 1));
+        if (text != nullptr) std::vsnprintf(text, length + 1, format, again);
+    }
+    va_end(again);
+    if (text == nullptr) {
+        text = buffer;
+        length = sizeof buffer - 1;
+    }
+    PrintText(stream, {text, length});
+    if (text != buffer) std::free(text);
+}
+
+// PrintLine, for the arguments of a variadic caller.
+void PrintLineOf(std::FILE *stream, const char *format, std::va_list arguments) {
+    if (IsTerminal(stream)) {
+        ShowFormatted(stream, format, arguments);
+    } else {
+        std::vfprintf(stream, format, arguments);
+    }
+    std::fputc('\n', stream);
+}
+
 void PrintWarning(void *path, std::int32_t line, const char *text) {
-    std::fputs("Bootmix: ", stderr);
-    std::fprintf(stderr, ReaderWarning, static_cast<const char *>(path), line, text);
+    Complain(ReaderWarning, static_cast<const char *>(path), line, static_cast<int>(std::strcspn(text, "\n")), text);
 }
 
 // Says why the file could not be read, in this program's words; the
@@ -51,13 +98,36 @@ const ConfigType *OnlyConfigurationWithId(char id) {
 
 }  // namespace
 
+void PrintText(std::FILE *stream, std::string_view text) {
+    if (!IsTerminal(stream)) {
+        std::fwrite(text.data(), 1, text.size(), stream);
+        return;
+    }
+    for (char c : text) {
+        auto code = static_cast<unsigned char>(c);
+        if ((code >= ' ' && code != 127) || c == '\t') {
+            std::fputc(c, stream);
+        } else {
+            // The code with its bit 6 flipped: '[' for ESC, '?' for DEL.
+            std::fputc('^', stream);
+            std::fputc(code ^ 0x40, stream);
+        }
+    }
+}
+
+void PrintLine(std::FILE *stream, const char *format, ...) {
+    std::va_list arguments;
+    va_start(arguments, format);
+    PrintLineOf(stream, format, arguments);
+    va_end(arguments);
+}
+
 void Complain(const char *format, ...) {
     std::fputs("Bootmix: ", stderr);
     std::va_list arguments;
     va_start(arguments, format);
-    std::vfprintf(stderr, format, arguments);
+    PrintLineOf(stderr, format, arguments);
     va_end(arguments);
-    std::fputc('\n', stderr);
 }
 
 bool LoadConfigForReading(const char *option, const ReaderReport *report) {

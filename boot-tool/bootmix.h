@@ -2,6 +2,9 @@
 // configuration file it reads and the configuration a verb works on.
 #pragma once
 
+#include <cstdio>
+#include <string_view>
+
 #include "config/document.h"
 
 // How a run of Bootmix ends.
@@ -11,7 +14,20 @@ enum ExitCode {
     ExitUsage = 2,    // the command line is not one the program takes
 };
 
-// Prints "Bootmix: ", the message and a line feed on standard error.
+// Prints a text from the file, the command line or a path on standard
+// output or standard error. When that stream is a terminal, a control
+// character other than TAB is shown as '^' and a sign, as ls and cat -v
+// show it (^[ for ESC, ^M for CR, ^? for DEL), so that a shared file sends
+// no escape sequence to the terminal of whoever reads it; elsewhere the
+// bytes go as they are.
+void PrintText(std::FILE *stream, std::string_view text);
+
+// Prints what printf makes of the format and the arguments as PrintText
+// does, and a line feed.
+[[gnu::format(printf, 2, 3)]] void PrintLine(std::FILE *stream, const char *format, ...);
+
+// Prints "Bootmix: ", the message and a line feed on standard error, the
+// message as PrintLine prints it.
 [[gnu::format(printf, 1, 2)]] void Complain(const char *format, ...);
 
 // The configuration file of the run, as chosen, for messages; null before

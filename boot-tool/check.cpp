@@ -1,6 +1,5 @@
 #include "boot-tool/check.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -179,6 +178,6 @@ int CheckConfigFile(const BootmixRequest *request) {
         return ExitFailure;
     }
     for (const Finding *finding : ListRecords<Finding>(check.findings))
-        std::printf(FindingLine, ConfigPath, finding->line, finding->name.get());
+        PrintLine(stdout, FindingLine, ConfigPath, finding->line, finding->name.get());
     return ListIsEmpty(check.findings) ? ExitSuccess : ExitFailure;
 }

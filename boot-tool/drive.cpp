@@ -273,7 +273,7 @@ bool SaveDrive(bool verbose) {
         Failure failure;
         saved = TextCommit(file->writer, &failure) || SaveFailed(failure, Drive.full);
         if (!saved) break;
-        if (verbose) std::printf("%s\n", Drive.full);
+        if (verbose) PrintLine(stdout, "%s", Drive.full);
     }
     EndSave(made, false);
     return saved;

@@ -1,6 +1,8 @@
 // Every text of Bootmix. Messages go to standard error after "Bootmix: "
 // (Complain); the help text, the version and the findings of check go to
-// standard output.
+// standard output. The line feed after a message or a finding is
+// Complain's and PrintLine's, which show a terminal the control characters
+// of what they print as ^X.
 #pragma once
 
 constexpr char UsageText[] =
@@ -60,7 +62,7 @@ constexpr char NoMemory[] = "out of memory";
 constexpr char CantWriteOutput[] = "can't write the output: %s";
 
 // Reading the configuration file.
-constexpr char ReaderWarning[] = "%s:%d: %s";  // the warning's text ends in its line feed
+constexpr char ReaderWarning[] = "%s:%d: %.*s";  // the warning's text, without its line feed
 constexpr char CantOpenFile[] = "can't open '%s': %s";
 constexpr char NulCharacterAt[] = "%s:%d: NUL character";
 constexpr char CantReadFile[] = "can't read '%s': %s";
@@ -101,7 +103,7 @@ constexpr char GotoOtherLabel[] = "GOTO %s would go to another configuration's l
 constexpr char SectionDiffers[] = "section '%s' differs between configurations";
 
 // check: each finding is printed as "FILE:LINE: message" on standard output.
-constexpr char FindingLine[] = "%s:%d: %s\n";
+constexpr char FindingLine[] = "%s:%d: %s";
 constexpr char SharedId[] = "configurations '%s' and '%s' share the ID '%c'";
 constexpr char SameName[] = "configurations '%s' and '%s' have the same name";
 constexpr char UnknownId[] = "'%c' names no configuration";

@@ -25,7 +25,7 @@ void PrintSectionLines(const FileType *section, void *context) {
     auto *show = static_cast<ShowContext *>(context);
     for (const ConfigType *entry : ListRecords<ConfigType>(&section->entries)) {
         if (!TakesPart(entry, show->ids, show->moreIds)) continue;
-        ForEachLinePart(entry->line, [](std::string_view part) { std::fwrite(part.data(), 1, part.size(), stdout); });
+        ForEachLinePart(entry->line, [](std::string_view part) { PrintText(stdout, part); });
         std::fputc('\n', stdout);
     }
 }
@@ -36,7 +36,7 @@ void PrintSection(const FileType *section, void *context) {
     const char *header = SkipWhiteSpace(section->headerLine->name);
     std::size_t length = std::strlen(header);
     while (length > 0 && IsWhiteSpace(static_cast<unsigned char>(header[length - 1]))) --length;
-    std::fwrite(header, 1, length, stdout);
+    PrintText(stdout, {header, length});
     std::fputc('\n', stdout);
     PrintSectionLines(section, context);
 }
@@ -63,7 +63,7 @@ bool ForSectionsNamed(const char *name, void (*routine)(const FileType *section,
 int ListConfigurations(const BootmixRequest *request) {
     if (!LoadConfigForReading(request->configFile, nullptr)) return ExitFailure;
     for (const ConfigType *entry : ListRecords<ConfigType>(Document.MenuList))
-        std::printf("%s\t%s\n", entry->token.get(), entry->name.get());
+        PrintLine(stdout, "%s\t%s", entry->token.get(), entry->name.get());
     return ExitSuccess;
 }
 

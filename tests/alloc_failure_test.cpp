@@ -11,6 +11,7 @@
 // code 1 and leaves the configuration file and the target directory as
 // they were.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <map>
@@ -20,6 +21,7 @@
 
 #include "harness/harness.h"
 #include "harness/scenario.h"
+#include "harness/terminal.h"
 #include "harness/tooltexts.h"
 
 namespace {
@@ -405,5 +407,37 @@ TEST_P(BootmixAllocationFailure, AtEveryAllocation) { RunBootmixWithEveryFailure
 
 INSTANTIATE_TEST_SUITE_P(Verbs, BootmixAllocationFailure, testing::ValuesIn(BootmixPoints()),
                          [](const testing::TestParamInfo<BootmixPoint> &info) { return info.param.name; });
+
+// On a terminal, a message longer than its buffer is made in memory of its
+// size; when that memory cannot be had, the start of the message is shown.
+// The terminal shows every line feed as CR LF.
+TEST(AllocationFailure, LongMessageOnATerminal) {
+    harness::ScratchDir dir;
+    harness::WriteBytes(dir / "bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n"));
+    const std::string message = "no configuration named '" + harness::Repeat(5000, 'x') + "^['";
+    bool cut = false;
+    for (int n = 1; n <= 100; ++n) {
+        SCOPED_TRACE("failing allocation " + std::to_string(n));
+        harness::Terminal terminal({BOOTMIX_FAILING, "show", harness::Repeat(5000, 'x') + "\x1b"}, dir.path,
+                                   {"FAIL_ALLOCATION=" + std::to_string(n)});
+        std::string shown = terminal.ReadRest();
+        int status = terminal.Wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+        std::string report = Dos("Failing allocation " + std::to_string(n) + "\n");
+        if (shown.find(report) == std::string::npos) {
+            EXPECT_EQ(shown, Dos("Bootmix: " + message + "\n"));
+            EXPECT_TRUE(cut) << "the message's memory was never asked for";
+            return;
+        }
+        if (shown == report + Dos(kBootmixOutOfMemory)) continue;  // while reading the file
+        // The message's memory is asked for after "Bootmix: ".
+        std::string before = "Bootmix: " + report;
+        ASSERT_TRUE(shown.starts_with(before) && shown.ends_with("\r\n")) << shown;
+        std::string start = shown.substr(before.size(), shown.size() - before.size() - 2);
+        EXPECT_TRUE(start.size() < message.size() && message.starts_with(start)) << start;
+        cut = true;
+    }
+    ADD_FAILURE() << "more than 100 allocations";
+}
 
 }  // namespace

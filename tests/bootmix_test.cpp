@@ -10,6 +10,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "harness/harness.h"
 #include "harness/scenario.h"
+#include "harness/terminal.h"
 
 namespace {
 
@@ -479,6 +481,120 @@ std::vector<Case> CheckCases() {
     };
 }
 INSTANTIATE_TEST_SUITE_P(Check, BootmixRun, testing::ValuesIn(CheckCases()), CaseName);
+
+// Control characters in names, lines and paths: on a terminal each one but
+// TAB is shown as ^X (^[ for ESC, ^? for DEL), so that the file sends the
+// terminal no escape sequence; through a pipe every byte goes as it is.
+// Bytes from 128 on are no control characters. Line 8 draws a reader
+// warning on standard error, in every verb.
+const std::string kControls = Dos(
+    "[menu]\n"
+    "\tA\tAl\x1b[31mpha\n"
+    "\tB\tBe\x01ta\x7f\n"
+    "\tC\tal\x1b[31mPHA\n"
+    "[file=C:\\CON\x1b]0;owned\x07.SYS]\n"  // sets the title of an xterm
+    "\tA\tDEVICE=\x1b[2J\tC:\\\xe9.SYS\n"   // clears the screen
+    "\tA|B\tREM a\rb\n"
+    "\tA|X\x1b\tBAD\n");
+
+// A run on the file, and what it prints on a terminal and through pipes.
+struct ControlsRun {
+    std::vector<std::string> args;
+    std::string shown;           // standard error and then standard output, on a terminal
+    std::string output, errors;  // through pipes
+    int exitCode;
+};
+
+std::vector<ControlsRun> ControlsRuns() {
+    const std::string warning = "Bootmix: bootmix.cfg:8: Bad expression: A|X\x1b\n";
+    const std::string warningShown = "Bootmix: bootmix.cfg:8: Bad expression: A|X^[\n";
+    const std::string longName = Repeat(5000, 'x') + "\x1b";  // longer than a message's buffer
+    return {
+        {{"list"},
+         warningShown + "A\tAl^[[31mpha\nB\tBe^Ata^?\nC\tal^[[31mPHA\n",
+         "A\tAl\x1b[31mpha\nB\tBe\x01ta\x7f\nC\tal\x1b[31mPHA\n",
+         warning,
+         0},
+        {{"show", "Al\x1b[31mpha"},
+         warningShown + "[file=C:\\CON^[]0;owned^G.SYS]\nDEVICE=^[[2J\tC:\\\xe9.SYS\nREM a^Mb\n",
+         "[file=C:\\CON\x1b]0;owned\x07.SYS]\nDEVICE=\x1b[2J\tC:\\\xe9.SYS\nREM a\rb\n",
+         warning,
+         0},
+        {{"show", "b", "con\x1b]0;OWNED\x07.sys"}, warningShown + "REM a^Mb\n", "REM a\rb\n", warning, 0},
+        {{"check"},
+         "bootmix.cfg:4: configurations 'Al^[[31mpha' and 'al^[[31mPHA' have the same name\n"
+         "bootmix.cfg:4: configuration 'al^[[31mPHA' takes part in no line\n"
+         "bootmix.cfg:8: Bad expression: A|X^[\n",
+         "bootmix.cfg:4: configurations 'Al\x1b[31mpha' and 'al\x1b[31mPHA' have the same name\n"
+         "bootmix.cfg:4: configuration 'al\x1b[31mPHA' takes part in no line\n"
+         "bootmix.cfg:8: Bad expression: A|X\x1b\n",
+         "",
+         1},
+        {{"-v", "write", "B", "out"},
+         warningShown + "out/CON^[]0;owned^G.SYS\n",
+         "out/CON\x1b]0;owned\x07.SYS\n",
+         warning,
+         0},
+        {{"show", "Be\x01ta\x7f", "\x1b[2J"},
+         warningShown + "Bootmix: no section '^[[2J'\n",
+         "",
+         warning + "Bootmix: no section '\x1b[2J'\n",
+         1},
+        {{"show", longName},
+         warningShown + "Bootmix: no configuration named '" + Repeat(5000, 'x') + "^['\n",
+         "",
+         warning + "Bootmix: no configuration named '" + longName + "'\n",
+         1},
+        {{"-C\x1b[1m.cfg", "list"},
+         "Bootmix: can't open '^[[1m.cfg': No such file or directory\n",
+         "",
+         "Bootmix: can't open '\x1b[1m.cfg': No such file or directory\n",
+         1},
+    };
+}
+
+TEST(BootmixControls, ShownAsCaretsOnATerminalAndPassedThroughPipes) {
+    for (const ControlsRun &run : ControlsRuns()) {
+        SCOPED_TRACE(run.args.back().substr(0, 20));
+        for (bool onTerminal : {true, false}) {
+            harness::ScratchDir dir;
+            harness::WriteBytes(dir / "bootmix.cfg", kControls);
+            ASSERT_EQ(mkdir((dir / "out").c_str(), 0777), 0);
+            if (onTerminal) {
+                std::vector<std::string> argv = {BOOTMIX};
+                argv.insert(argv.end(), run.args.begin(), run.args.end());
+                harness::Terminal terminal(argv, dir.path);
+                // The terminal shows every line feed as CR LF.
+                EXPECT_EQ(terminal.ReadRest(), Dos(run.shown));
+                int status = terminal.Wait();
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == run.exitCode);
+            } else {
+                harness::Outcome outcome = harness::RunIn(dir, BOOTMIX, run.args, "", {});
+                EXPECT_EQ(outcome.output, run.output);
+                EXPECT_EQ(outcome.errors, run.errors);
+                EXPECT_EQ(outcome.exitCode, run.exitCode);
+            }
+        }
+    }
+}
+
+// Each stream is asked for itself: standard output into a file while
+// standard error is the terminal, and the other way round.
+TEST(BootmixControls, EachStreamShowsWhatItIs) {
+    harness::ScratchDir dir;
+    harness::WriteBytes(dir / "bootmix.cfg", kControls);
+    const std::string show = "exec \"$0\" show A CON\x1b]0\\;OWNED\x07.SYS";
+    {
+        harness::Terminal terminal({"/bin/sh", "-c", show + " >output", BOOTMIX}, dir.path);
+        EXPECT_EQ(terminal.ReadRest(), Dos("Bootmix: bootmix.cfg:8: Bad expression: A|X^[\n"));
+        EXPECT_EQ(harness::ReadBytes(dir / "output"), "DEVICE=\x1b[2J\tC:\\\xe9.SYS\nREM a\rb\n");
+    }
+    {
+        harness::Terminal terminal({"/bin/sh", "-c", show + " 2>errors", BOOTMIX}, dir.path);
+        EXPECT_EQ(terminal.ReadRest(), Dos("DEVICE=^[[2J\tC:\\\xe9.SYS\nREM a^Mb\n"));
+        EXPECT_EQ(harness::ReadBytes(dir / "errors"), "Bootmix: bootmix.cfg:8: Bad expression: A|X\x1b\n");
+    }
+}
 
 // Makes a file immutable for as long as the object lives, where the tests
 // may do so (as root, on a file system that has the flag).
