@@ -10,6 +10,9 @@ constexpr ArgTemplate EnmixArgs[] = {
      "                           var 'CFGFILE'. If not set then uses default\n"
      "                           CFG file name 'BOOTMIX.CFG'.\n"},
     {ARG_SWITCH | ARG_BOOL, "Q", "   -Q                      Quiet. Suppress progress messages.\n"},
+    {ARG_SWITCH | ARG_BOOL, "S",
+     "   -S                      Share. Lines that other configurations have\n"
+     "                           already take the new one's ID too.\n"},
     {ARG_BOOL, "?", "    ?                      Help. Prints this help message.\n"},
     {ARG_MULTI | ARG_STRING, "",
      "    file_section=new_file  You may list more than one.\n\nEnmix is a utility within the Bootmix system.\n"},

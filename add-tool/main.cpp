@@ -16,7 +16,7 @@
 namespace {
 
 // The slots of the entries of EnmixArgs.
-enum EnmixSlot { SlotName, SlotConfigFile, SlotQuiet, SlotHelp, SlotFileList };
+enum EnmixSlot { SlotName, SlotConfigFile, SlotQuiet, SlotShare, SlotHelp, SlotFileList };
 
 // Refuses a name that would not read back as written. The name loses the
 // white space at its ends, as the reader reads it back; null after the
@@ -53,8 +53,9 @@ bool LoadDocument(const char *path, const HeldFile *held) {
     return false;
 }
 
-// Merges every section=file argument; false after printing why one failed.
-bool MergeFileList(char **list, char id) {
+// Merges every section=file argument, sharing lines when share; false
+// after printing why one failed.
+bool MergeFileList(char **list, char id, bool share, const char *name) {
     for (char **argument = list; argument != nullptr && *argument != nullptr; ++argument) {
         char *equals = std::strchr(*argument, '=');
         if (equals == nullptr) {
@@ -63,8 +64,14 @@ bool MergeFileList(char **list, char id) {
         }
         *equals = '\0';
         CurrentLineFile = equals + 1;
-        if (AddFileSection(*argument, CurrentLineFile, id) == 0) {
-            std::printf("%s\n", ErrorText);
+        std::int32_t refused = 0;
+        int merged = share ? ShareFileSection(*argument, CurrentLineFile, id, &refused)
+                           : AddFileSection(*argument, CurrentLineFile, id);
+        if (merged == 0) {
+            if (refused != 0)
+                std::printf(CannotLeaveLine, refused, name);
+            else
+                std::printf("%s\n", ErrorText);
             return false;
         }
     }
@@ -98,7 +105,7 @@ int AddConfiguration(const ArgSlot *args) {
         return 1;
     }
     AddMenuLine(Document.MenuList, name, id);
-    if (!MergeFileList(args[SlotFileList].list, id)) return 1;
+    if (!MergeFileList(args[SlotFileList].list, id, ArgGiven(args, SlotShare), name)) return 1;
 
     if (Verbose) std::printf(UpdatingLine, path);
     if (WriteConfigFile(&held, &failure) == 0) return 0;

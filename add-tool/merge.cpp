@@ -5,6 +5,7 @@
 
 #include "add-tool/enmix.h"
 #include "cmdline/toolvoice.h"
+#include "config/sharing.h"
 #include "support/console.h"
 #include "support/dosstr.h"
 #include "support/errortext.h"
@@ -119,19 +120,40 @@ void MergeLines(FileType *section, List *lines, char id) {
     }
 }
 
+// The section named, made at the end of the file when there is none; null
+// with ErrorText and ErrorCode set when its name cannot be written.
+FileType *SectionToMergeInto(const char *sectionName, const char *path) {
+    FileType *section = FindFileSection(Document.SectionList, sectionName);
+    if (section != nullptr) return section;
+    if (!FitsNewSection(sectionName)) {
+        LineFileFailure(BadSectionNameText, sectionName);
+        return nullptr;
+    }
+    return MakeFileSection(sectionName, path);
+}
+
 }  // namespace
 
 int AddFileSection(const char *sectionName, const char *path, char id) {
     List *lines = LoadLineFile(path);
-    if (lines == nullptr) return 0;
-    FileType *section = FindFileSection(Document.SectionList, sectionName);
-    if (section == nullptr) {
-        if (!FitsNewSection(sectionName)) {
-            LineFileFailure(BadSectionNameText, sectionName);
-            return 0;
-        }
-        section = MakeFileSection(sectionName, path);
-    }
+    FileType *section = lines != nullptr ? SectionToMergeInto(sectionName, path) : nullptr;
+    if (section == nullptr) return 0;
     MergeLines(section, lines, id);
+    return 1;
+}
+
+int ShareFileSection(const char *sectionName, const char *path, char id, std::int32_t *refusedLine) {
+    List *lines = LoadLineFile(path);
+    FileType *section = lines != nullptr ? SectionToMergeInto(sectionName, path) : nullptr;
+    if (section == nullptr) return 0;
+    if (Verbose) std::printf(MergingLine, CurrentLineFile, section->name.get());
+    ShareCount count;
+    Failure failure;
+    if (!ShareLines(section, id, lines, &count, &failure)) {
+        if (failure.what != Failed::CannotLeave) OutOfMemory("merging");
+        *refusedLine = failure.line;
+        return 0;
+    }
+    if (Verbose) std::printf(SharedCountLine, count.shared, count.added, count.takenOut);
     return 1;
 }

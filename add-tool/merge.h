@@ -6,6 +6,8 @@
 // line as read.
 #pragma once
 
+#include <cstdint>
+
 #include "config/document.h"
 
 // Merges the line file at path into the named section, which is made at the
@@ -13,3 +15,10 @@
 // ErrorCode set when the line file cannot be used or the new section's name
 // cannot be written. Nothing in the document changes on failure.
 int AddFileSection(const char *section, const char *path, char id);
+
+// AddFileSection, sharing: the configuration's lines in the section become
+// exactly the line file's, taking part in the lines that are there already
+// where it can (config/sharing.h). 0 with ErrorText and ErrorCode set as
+// AddFileSection, or with *refusedLine set to the number of a line that
+// cannot leave the configuration; nothing is saved then.
+int ShareFileSection(const char *section, const char *path, char id, std::int32_t *refusedLine);

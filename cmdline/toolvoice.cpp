@@ -66,7 +66,8 @@ void SayFailure(const Failure &failure, const char *path) {
         return;
     case Failed::SyncDirectory: SaySave(CantSyncLine, path, failure.error); return;
     case Failed::Nothing:
-    case Failed::Busy: return;
+    case Failed::Busy:
+    case Failed::CannotLeave: return;
     }
 }
 

@@ -50,6 +50,8 @@ constexpr char NewSectionLine[] = "Creating new file section [%s].\n";
 constexpr char DidYouMeanLine[] = "You specified '%s'. Did you mean '%s'? ";
 constexpr char MergingLine[] = "Merging lines from '%s' into [%s] section.\n";
 constexpr char EnmixNoMemoryLine[] = "Out of memory: %s\n";
+constexpr char SharedCountLine[] = "%d lines shared, %d added, %d taken out.\n";
+constexpr char CannotLeaveLine[] = "Error: line %d can't leave out configuration '%s'.\n";
 // Through ErrorText, after "ERROR: ".
 constexpr char BadSectionNameText[] = "Bad file section name '%s'.\n";
 constexpr char CantOpenLineFileText[] = "Can't open file '%s'.\n";

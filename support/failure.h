@@ -29,6 +29,7 @@ enum class Failed : std::uint8_t {
     Busy,           // another program holds the lock
     ForeignLink,    // a link in a shared directory that another user owns
     Replaced,       // the file was replaced while the run held it
+    CannotLeave,    // a line cannot stop taking part in a configuration
     EmptyName,      // a file name that is empty
     SearchMemory,   // the search along PATH ran out of memory: ErrorText says so
 };

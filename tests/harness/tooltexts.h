@@ -14,6 +14,8 @@ inline const std::string kEnmixHelp =
     "                           var 'CFGFILE'. If not set then uses default\n"
     "                           CFG file name 'BOOTMIX.CFG'.\n"
     "   -Q                      Quiet. Suppress progress messages.\n"
+    "   -S                      Share. Lines that other configurations have\n"
+    "                           already take the new one's ID too.\n"
     "    ?                      Help. Prints this help message.\n"
     "    file_section=new_file  You may list more than one.\n"
     "\n"
