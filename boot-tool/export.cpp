@@ -177,8 +177,105 @@ bool Refuse(const SelectedLine *line, const FormattedText &reason) {
     return false;
 }
 
+// Batch lines are read as COMMAND.COM (MS-DOS) and FreeCOM (FreeDOS) read
+// them; where the two may read a line differently, or what they do is not
+// known, it is read so that every command either of them may run is found.
+
+// The separators of a batch command line: white space, ',', ';' and '='.
+bool IsSeparator(char c) { return IsWhiteSpace(static_cast<unsigned char>(c)) || c == ',' || c == ';' || c == '='; }
+
+const char *SkipSeparators(const char *text) {
+    while (IsSeparator(*text)) ++text;
+    return text;
+}
+
+// Whether the character ends a command word: the end, a separator, or a
+// character that ends a DOS file name (GOTO:END runs GOTO, as ECHO. runs ECHO).
+bool EndsWord(char c) { return c == '\0' || IsSeparator(c) || std::strchr(":.\"/\\+<>|[]", c) != nullptr; }
+
+// The end of the command word that begins the text.
+const char *WordEnd(const char *text) {
+    while (!EndsWord(*text)) ++text;
+    return text;
+}
+
+// Whether the text begins with the word, in any case, and the word ends there.
+bool IsWord(const char *text, const char *word) {
+    std::size_t length = std::strlen(word);
+    return strnicmp(text, word, length) == 0 && EndsWord(text[length]);
+}
+
+// Where the command of the text begins: separators and the '@' that hides
+// its echo, any number of them, are skipped.
+const char *CommandStart(const char *text) {
+    while (IsSeparator(*text) || *text == '@') ++text;
+    return text;
+}
+
+// Whether a quote stands between from and to: FreeCOM groups quoted
+// words, MS-DOS does not.
+bool HoldsQuote(const char *from, const char *to) {
+    return std::memchr(from, '"', static_cast<std::size_t>(to - from)) != nullptr;
+}
+
+// The command of IF, in the text after the word IF: after NOT and an
+// ERRORLEVEL or EXIST condition. Null where the shells may split the
+// condition differently: a string comparison, or an operand with a quote.
+const char *IfCommand(const char *text) {
+    text = SkipSeparators(text);
+    if (IsWord(text, "NOT")) text = SkipSeparators(text + 3);
+    if (!IsWord(text, "ERRORLEVEL") && !IsWord(text, "EXIST")) return nullptr;
+    const char *operand = SkipSeparators(WordEnd(text)), *end = operand;
+    while (*end != '\0' && !IsSeparator(*end)) ++end;
+    return HoldsQuote(operand, end) ? nullptr : end;
+}
+
+// The command of FOR %%v IN (set) DO command, in the text after the word
+// FOR: what follows the DO after the set. Null when there is no such DO,
+// or a quote stands before it.
+const char *ForCommand(const char *text) {
+    const char *close = std::strchr(text, ')');
+    if (close == nullptr || HoldsQuote(text, close)) return nullptr;
+    const char *word = SkipSeparators(close + 1);
+    return IsWord(word, "DO") ? word + 2 : nullptr;
+}
+
+// Calls visit with every place of the text after IF or FOR that begins a
+// word, as the start of a command; true when every visit is.
+template <typename Visit>
+bool VisitEveryWord(const char *text, Visit visit) {
+    for (const char *c = text; *c != '\0'; ++c)
+        if (!EndsWord(*c) && (c == text || EndsWord(c[-1])) && !visit(CommandStart(c))) return false;
+    return true;
+}
+
+// Calls visit with the start of every command of the batch line that may
+// run: the line's own, or the one after the conditions of IF and NOT, and
+// after FOR ... DO, in any nesting; every word after an IF or FOR that the
+// shells may read differently. True when every visit is.
+template <typename Visit>
+bool VisitCommands(const char *text, Visit visit) {
+    for (const char *command = CommandStart(text);;) {
+        bool isIf = IsWord(command, "IF");
+        if (!isIf && !IsWord(command, "FOR")) return visit(command);
+        const char *rest = WordEnd(command);
+        const char *next = isIf ? IfCommand(rest) : ForCommand(rest);
+        if (next == nullptr) return VisitEveryWord(rest, visit);
+        command = CommandStart(next);
+    }
+}
+
+// Whether the operands of SET set CONFIG: its options (/P) left out, the
+// name before the '=' is CONFIG in any case, with blanks around it or not.
+bool SetsConfig(const char *operands) {
+    const char *name = SkipSeparators(operands);
+    while (*name == '/') name = SkipSeparators(SkipWord(name));
+    return strnicmp(name, "CONFIG", 6) == 0 && *SkipWhiteSpace(name + 6) == '=';
+}
+
 // Whether the CONFIG.SYS line means something to the menu itself: a block
-// header, a MENU directive, or (freedos) a choice prefix of its own.
+// header, a MENU directive, (freedos) a choice prefix of its own, or a SET
+// of CONFIG, which would replace the choice's.
 bool CheckConfigLine(const Export *run, const SelectedLine *line) {
     const char *text = SkipWhiteSpace(line->name);
     // MS-DOS takes a line that begins with '[' as a block header, whatever follows.
@@ -191,16 +288,16 @@ bool CheckConfigLine(const Export *run, const SelectedLine *line) {
     std::size_t digits = std::strspn(text, "0123456789");
     if (run->kind == &Freedos && digits > 0 && text[digits] == '?')
         return Refuse(line, Formatted(ChoicePrefixLine, run->kind->configFile));
+    if (IsDirective(text, "SET") && SetsConfig(text + 3)) return Refuse(line, Formatted(SetsConfigLine));
     return true;
 }
 
-// The label name that begins the text, as a batch file reads it: up to
-// white space or a separator, its first 8 characters upper-cased.
+// The label name that begins the text, as MS-DOS reads it after the ':' of
+// a label or GOTO: the blanks before it skipped, up to white space or a
+// separator, its first 8 characters upper-cased.
 void ReadLabel(const char *text, char label[LabelLength + 1]) {
     int length = 0;
-    for (const char *c = text; length < LabelLength && *c != '\0' && std::strchr(",;=", *c) == nullptr &&
-                               !IsWhiteSpace(static_cast<unsigned char>(*c));
-         ++c)
+    for (const char *c = SkipWhiteSpace(text); length < LabelLength && *c != '\0' && !IsSeparator(*c); ++c)
         label[length++] = ToUpperAscii(*c);
     label[length] = '\0';
 }
@@ -213,16 +310,10 @@ void LabelOf(const char *text, char label[LabelLength + 1]) {
     if (text[0] == ':' && text[1] != ':') ReadLabel(text + 1, label);
 }
 
-// The label a GOTO of the batch line goes to, also after IF; empty when the
-// line has no GOTO.
-void GotoTargetOf(const char *text, char label[LabelLength + 1]) {
-    label[0] = '\0';
-    for (const char *word = SkipWhiteSpace(text); *word != '\0'; word = SkipWhiteSpace(SkipWord(word))) {
-        if (!IsDirective(word, "GOTO")) continue;
-        const char *target = SkipWhiteSpace(word + 4);
-        ReadLabel(target + (*target == ':' ? 1 : 0), label);
-        return;
-    }
+// The label a GOTO goes to, from its operands: one ':' may stand before it.
+void GotoTargetOf(const char *operands, char label[LabelLength + 1]) {
+    const char *target = SkipSeparators(operands);
+    ReadLabel(target + (*target == ':' ? 1 : 0), label);
 }
 
 // The labels of the exported AUTOEXEC.BAT seen so far, with the lines that
@@ -275,20 +366,32 @@ bool HasLabel(const List *lines, const char *label) {
     return false;
 }
 
-// Refuses a GOTO of a configuration's lines that would leave them: to a
-// label that a variable names, to one of the export's own labels, or to a
-// label that only another configuration's lines define.
-bool CheckGotos(const Export *run, const LabelSet *set) {
+// Refuses a command of a configuration's AUTOEXEC.BAT lines that would
+// choose another configuration's lines or leave its own: a SET of CONFIG,
+// or a GOTO to a label that a variable names, to one of the export's own
+// labels, or to a label that only another configuration's lines define.
+bool CheckCommand(const List *own, const LabelSet *set, const SelectedLine *line, const char *command) {
+    const char *operands = WordEnd(command);
+    if (IsWord(command, "SET") && SetsConfig(operands)) return Refuse(line, Formatted(SetsConfigLine));
+    if (!IsWord(command, "GOTO")) return true;
+    char target[LabelLength + 1];
+    GotoTargetOf(operands, target);
+    if (std::strchr(target, '%') != nullptr) return Refuse(line, Formatted(GotoVariable));
+    if (target[0] == '\0' || HasLabel(own, target)) return true;
+    LabelOwner owner = WhoseLabel(set, target);
+    if (owner == TheExport) return Refuse(line, Formatted(GotoExportsLabel, target));
+    if (owner == TheLines) return Refuse(line, Formatted(GotoOtherLabel, target));
+    return true;
+}
+
+// Checks every command that may run of every configuration's AUTOEXEC.BAT
+// lines, configuration by configuration.
+bool CheckCommands(const Export *run, const LabelSet *set) {
     for (int i = 0; i < run->count; ++i) {
-        for (const SelectedLine *line : ListRecords<SelectedLine>(run->choices[i].autoexec)) {
-            char target[LabelLength + 1];
-            GotoTargetOf(line->name, target);
-            if (std::strchr(target, '%') != nullptr) return Refuse(line, Formatted(GotoVariable));
-            if (target[0] == '\0' || HasLabel(run->choices[i].autoexec, target)) continue;
-            LabelOwner owner = WhoseLabel(set, target);
-            if (owner == TheExport) return Refuse(line, Formatted(GotoExportsLabel, target));
-            if (owner == TheLines) return Refuse(line, Formatted(GotoOtherLabel, target));
-        }
+        const List *own = run->choices[i].autoexec;
+        for (const SelectedLine *line : ListRecords<SelectedLine>(own))
+            if (!VisitCommands(line->name, [&](const char *command) { return CheckCommand(own, set, line, command); }))
+                return false;
     }
     return true;
 }
@@ -317,7 +420,7 @@ bool CheckChoices(const Export *run) {
         fine = CheckLabels(&set, NodeAt(own, leading), ListCount(own) - leading - trailing);
     }
     fine = fine && CheckLabels(&set, NodeAt(first, ListCount(first) - trailing), trailing);
-    fine = fine && CheckGotos(run, &set);
+    fine = fine && CheckCommands(run, &set);
     std::free(set.seen);
     return fine;
 }

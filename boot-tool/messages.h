@@ -100,6 +100,7 @@ constexpr char LabelTwice[] = "label ':%s' would stand twice in the exported %s"
 constexpr char GotoVariable[] = "a GOTO to the label a variable names cannot be exported";
 constexpr char GotoExportsLabel[] = "GOTO %s would go to one of the export's own labels";
 constexpr char GotoOtherLabel[] = "GOTO %s would go to another configuration's label";
+constexpr char SetsConfigLine[] = "a line that sets CONFIG cannot be exported";
 constexpr char SectionDiffers[] = "section '%s' differs between configurations";
 
 // check: each finding is printed as "FILE:LINE: message" on standard output.

@@ -492,6 +492,39 @@ std::vector<Case> RefusalCases() {
     // A label ends at a separator as well as at white space.
     both("LabelOfTheEndBeforeASeparator", autoexec({"A\t:BMXEND,x"}),
          "13: label ':BMXEND' is one of the export's own labels");
+    both("LabelOfTheEndAfterBlanksAroundItsColon", autoexec({"B\t  :  BMXEND"}),
+         "13: label ':BMXEND' is one of the export's own labels");
+
+    // A GOTO wherever COMMAND.COM would run it: after blanks and any number
+    // of '@', after IF's condition and NOT, after FOR ... DO; its label
+    // after an optional ':', in any case.
+    const std::string own = "GOTO BMXEND would go to one of the export's own labels";
+    const std::string other = "GOTO SKIP would go to another configuration's label";
+    both("GotoAfterAt", autoexec({"A\t:SKIP", "B\t@GOTO SKIP"}), "14: " + other);
+    both("GotoAfterBlanksAndAts", autoexec({"G\t @ @@goto:bmxend"}), "13: " + own);
+    both("GotoAfterIfNotErrorlevel", autoexec({"A\t:SKIP", "G\tIF NOT ERRORLEVEL 1 GOTO skip"}), "14: " + other);
+    both("GotoAfterIfComparison", autoexec({"B\t:SKIP", "A\tif \"%CONFIG%\"==\"A\" goto Skip"}), "14: " + other);
+    both("GotoAfterIfComparisonInBlanks", autoexec({"A\tIF NOT %CONFIG% == B @GOTO BMXEND"}), "13: " + own);
+    both("GotoAfterFor", autoexec({"A\t:SKIP", "B\tFOR %%V IN (1 2) DO GOTO SKIP"}), "14: " + other);
+    both("GotoAfterForToItsVariable", autoexec({"B\tfor %%L in (A B) do goto %%L"}),
+         "13: a GOTO to the label a variable names cannot be exported");
+    both("GotoAfterIfAndFor", autoexec({"G\tIF NOT EXIST C:\\X FOR %%V IN (X) DO @GOTO :BMXEND"}), "13: " + own);
+    // FreeCOM groups the words of a quote and MS-DOS does not, so a GOTO
+    // after a quote with a blank in it may run for one of them.
+    both("GotoAfterAQuotedFileName", autoexec({"A\tIF EXIST \"C:\\MY FILE\" GOTO BMXEND"}), "13: " + own);
+    both("GotoAfterAQuotedComparison", autoexec({"A\tIF \"%CONFIG%\"==\"A B\" GOTO BMXEND"}), "13: " + own);
+
+    // A line that sets CONFIG, which the jump to the choice's lines reads:
+    // in any case and spacing, empty, asked for, after IF or FOR, and in
+    // CONFIG.SYS.
+    const std::string sets = "a line that sets CONFIG cannot be exported";
+    both("SetConfigBeforeTheJump", Trio(kTrioConfig, With({"ABG\tSET CONFIG=B"}, kTrioAutoexec)), "9: " + sets);
+    both("SetConfigInAnyCaseAndSpacing", autoexec({"G\t  set   Config = A"}), "13: " + sets);
+    both("SetConfigEmpty", autoexec({"B\tSET CONFIG="}), "13: " + sets);
+    both("SetConfigAskedFor", autoexec({"A\tSET /P CONFIG=Which one?"}), "13: " + sets);
+    both("SetConfigAfterIf", autoexec({"B\tIF \"%CONFIG%\"==\"B\" SET CONFIG=A"}), "13: " + sets);
+    both("SetConfigAfterFor", autoexec({"A\t@FOR %%V IN (B) DO SET CONFIG=%%V"}), "13: " + sets);
+    both("SetConfigInConfigSys", config({"ABG\tSET CONFIG=A"}), "8: " + sets);
 
     // The first line refused of the first configuration in menu order.
 
@@ -531,6 +564,26 @@ std::vector<Case> RefusalCases() {
                                         "GOTO LATER\nECHO skipped\n:LATER\nGOTO BMXEND\n:B\nECHO beta\n"
                                         "PATH C:\\DOS\n:: beta\nGOTO BMXEND\n:GHIJKLMN\nPATH C:\\DOS\n"
                                         "GOTO BMXEND\n:BMXEND\n")}}});
+
+    // Words that only look like a jump or a setting of CONFIG are exported.
+    const std::string lookalikes = Trio(
+        With(kTrioConfig, {"B\tSET CONFIGS=2"}),
+        With(kTrioAutoexec,
+             {"A\tECHO GOTO BMXEND", "B\tREM SET CONFIG=A", "G\tSET CONFIGS=1", "G\tSET CONFIG",
+              "A\tIF EXIST C:\\X ECHO GOTO BMXEND", "B\tGOTOX BMXEND", "G\tFOR %%V IN (A) DO ECHO GOTO %%V"}));
+    cases.push_back({.name = "LookalikesAreKept",
+                     .before = {{"bootmix.cfg", lookalikes}, {"drive/AUTOEXEC.BAT", Dos("ECHO stale\n")}},
+                     .args = {"export", "msdos6", "drive"},
+                     .after = Files{{"bootmix.cfg", lookalikes},
+                                    {"drive/CONFIG.SYS", Dos("[MENU]\nMENUITEM=A,Alpha\nMENUITEM=B,Beta\n"
+                                                             "MENUITEM=GHIJKLMN,Gamma\n[COMMON]\nFILES=30\n[A]\n"
+                                                             "DOS=HIGH\n[B]\nSET CONFIGS=2\n[GHIJKLMN]\n")},
+                                    {"drive/AUTOEXEC.BAT",
+                                     Dos("@ECHO OFF\nGOTO %CONFIG%\n:A\nECHO alpha\nPATH C:\\DOS\nECHO GOTO BMXEND\n"
+                                         "IF EXIST C:\\X ECHO GOTO BMXEND\nGOTO BMXEND\n:B\nECHO beta\nPATH C:\\DOS\n"
+                                         "REM SET CONFIG=A\nGOTOX BMXEND\nGOTO BMXEND\n:GHIJKLMN\nPATH C:\\DOS\n"
+                                         "SET CONFIGS=1\nSET CONFIG\nFOR %%V IN (A) DO ECHO GOTO %%V\nGOTO BMXEND\n"
+                                         ":BMXEND\n")}}});
 
     // Ten configurations; none.
 
@@ -959,9 +1012,9 @@ void ExpectPromise(const harness::ScratchDir &dir, const View &view, const std::
         EXPECT_EQ(own.error, "");
         EXPECT_EQ(exported.commands, own.commands);
         EXPECT_EQ(exported.ended, own.ended);
-        // Without jumps of its own, that is every line but the labels.
+        // Without a GOTO in its lines, that is every line but the labels.
         if (std::none_of(configuration.autoexec.begin(), configuration.autoexec.end(),
-                         [](const std::string &line) { return Upper(Trimmed(line)).starts_with("GOTO"); })) {
+                         [](const std::string &line) { return Upper(line).find("GOTO") != std::string::npos; })) {
             Lines commands;
             for (const std::string &line : configuration.autoexec)
                 if (!Trimmed(line).starts_with(':')) commands.push_back(line);
@@ -975,10 +1028,12 @@ void ExpectPromise(const harness::ScratchDir &dir, const View &view, const std::
 // configurations with tokens of every kind, flag expressions of every
 // operator, CONFIG.SYS and AUTOEXEC.BAT in one or two sections of those
 // base names, lines that all configurations have at the start and the
-// end, labels and jumps of a configuration's own, and plain sections the
-// same for all. Every file is one the export takes, but that some hold
-// one line it refuses: a block header or MENU directive in CONFIG.SYS, a
-// label of the export's own, a plain section that differs.
+// end, labels and jumps of a configuration's own (GOTO after '@', IF and
+// FOR), and plain sections the same for all. Every file is one the export
+// takes, but that some hold one line it refuses: a block header, a MENU
+// directive or a SET of CONFIG in CONFIG.SYS, a label of the export's own,
+// a GOTO to one or to a variable's label, a SET of CONFIG, a plain section
+// that differs.
 class RandomFile {
 public:
     explicit RandomFile(unsigned seed) : random_(seed) {}
@@ -1007,6 +1062,7 @@ private:
     std::optional<std::size_t> ConfigurationOfItsOwn();
     std::string Line(const std::string &expression, const std::string &text);
     std::string MiddleLine(const std::vector<std::string> &texts);
+    std::string Jump(const std::string &target);
 
     std::mt19937 random_;
     std::vector<std::string> tokens_, names_;
@@ -1059,6 +1115,14 @@ const std::vector<std::string> kBatchTexts = {
     "SET PATH=%PATH%;C:\\NET",
     "echo ready",
     "ECHO Ready ",
+    "@@ECHO ON",
+    "IF NOT ERRORLEVEL 1 ECHO fine",
+    "FOR %%V IN (A B) DO ECHO %%V",
+    "FOR %%V IN (C:\\TMP) DO SET TEMP=%%V",
+    "IF \"%CONFIG%\"==\"%CONFIG%\" ECHO same",
+    "REM GOTO %CONFIG% is only words",
+    "ECHO SET CONFIG=X is only words",
+    "SET CONFIGS=1",
 };
 const std::vector<std::string> kPlainTexts = {"[boot]", "shell=progman.exe", "device=vga.drv", "; a note", "x=1"};
 
@@ -1136,6 +1200,16 @@ std::string RandomFile::Line(const std::string &expression, const std::string &t
     std::string separator = Pick(std::vector<std::string>{"\t", "\t", "\t", " \t", "  "});
     std::string start = Pick(std::vector<std::string>{"\t", "\t", " ", ""});
     return start + expression + separator + text + "\n" + (Chance(5) ? "; between\n" : "") + (Chance(3) ? "\n" : "");
+}
+
+// A line that jumps to the target, or may: GOTO after '@', IF or FOR. The
+// model has ERRORLEVEL 0 and no file, so some jump and some do not.
+std::string RandomFile::Jump(const std::string &target) {
+    return Pick(std::vector<std::string>{"GOTO ", "@GOTO ", " @ @goto ", "IF NOT ERRORLEVEL 1 GOTO ",
+                                         "IF ERRORLEVEL 1 GOTO ", "if not exist C:\\NONE\\X.BAT @goto ",
+                                         "IF EXIST C:\\NONE GOTO ", "IF NOT \"%CONFIG%\"==\"\" GOTO ",
+                                         "IF %CONFIG% == X GOTO ", "FOR %%V IN (1) DO GOTO "}) +
+           target;
 }
 
 // A line for some configurations.
@@ -1236,10 +1310,18 @@ std::string RandomFile::Make() {
                           std::string, std::string>>{{"[COMMON]", "a block header cannot be exported to {menu}"},
                                                      {"  [MENU] ", "a block header cannot be exported to {menu}"},
                                                      {"MENUITEM=X,Y", "a MENU directive cannot be exported to {menu}"},
-                                                     {"menudefault=1", "a MENU directive cannot be exported to {menu}"}}
+                                                     {"menudefault=1", "a MENU directive cannot be exported to {menu}"},
+                                                     {"SET CONFIG=X", "a line that sets CONFIG cannot be exported"},
+                                                     {"set config = 1", "a line that sets CONFIG cannot be exported"}}
                     : std::vector<std::pair<std::string, std::string>>{
                           {":BMXEND", "label ':BMXEND' is one of the export's own labels"},
-                          {" :bmxend x", "label ':BMXEND' is one of the export's own labels"}};
+                          {" :bmxend x", "label ':BMXEND' is one of the export's own labels"},
+                          {Jump(Pick(std::vector<std::string>{"BMXEND", ":bmxend"})),
+                           "GOTO BMXEND would go to one of the export's own labels"},
+                          {"FOR %%L IN (A) DO GOTO %%L", "a GOTO to the label a variable names cannot be exported"},
+                          {"SET CONFIG=" + Pick(tokens_), "a line that sets CONFIG cannot be exported"},
+                          {" @ set  Config = x", "a line that sets CONFIG cannot be exported"},
+                          {"IF NOT ERRORLEVEL 1 SET CONFIG=X", "a line that sets CONFIG cannot be exported"}};
             const auto &[text, reason] = Pick(lines);
             refusal_ = NextLine(file) + ": " + reason;
             file += Line(EveryConfiguration(), text);
@@ -1255,11 +1337,11 @@ std::string RandomFile::Make() {
                 std::string label = "L" + std::to_string(++labels_) + (Chance(40) ? "_LONGER_TAIL" : "");
                 std::string target = Chance(30) ? label.substr(0, 8) : label;
                 if (Chance(30)) std::transform(target.begin(), target.end(), target.begin(), ::tolower);
-                file += Line(OnlyConfiguration(*k), "GOTO " + std::string(Chance(20) ? ":" : "") + target);
+                file += Line(OnlyConfiguration(*k), Jump(std::string(Chance(20) ? ":" : "") + target));
                 file += Line(Expression(), "ECHO skipped");
                 file += Line(OnlyConfiguration(*k), std::string(Chance(30) ? "  " : "") + ":" + label);
             } else if (!done.empty() && Chance(15)) {
-                file += Line(OnlyConfiguration(*k), "GOTO " + done);
+                file += Line(OnlyConfiguration(*k), Jump(done));
             } else if (!nearMiss && Chance(10)) {
                 // Labels like the export's, but not the same in 8 characters.
                 nearMiss = true;
@@ -1501,6 +1583,56 @@ TEST(BootmixExportModel, BatchLabelsCountToEightCharacters) {
     EXPECT_EQ(dosboot::LabelOf("  :bmxend here"), "BMXEND");
     EXPECT_EQ(dosboot::LabelOf(":ABCDEFGHIJ"), "ABCDEFGH");
     EXPECT_EQ(dosboot::LabelOf("ECHO :x"), "");
+}
+
+// The batch model runs the command after '@', IF and FOR, and a SET
+// changes what a later line reads; what it does not know, it reports. Each
+// first line stands before "ECHO passed", ":T", "ECHO end", with CONFIG=W.
+TEST(BootmixExportModel, BatchCommandsRunAfterAtIfAndFor) {
+    struct Case {
+        Lines first;
+        Lines commands;
+        std::string ended = "", error = "";
+    };
+    const Lines jumped = {"ECHO end"}, passed = {"ECHO passed", "ECHO end"};
+    const Case cases[] = {
+        {{"@GOTO T"}, jumped},
+        {{" @ @goto :t"}, jumped},
+        {{"IF ERRORLEVEL 1 GOTO T"}, passed},
+        {{"IF NOT ERRORLEVEL 1 GOTO T"}, jumped},
+        {{"IF ERRORLEVEL 0 GOTO T"}, jumped},
+        {{"IF EXIST C:\\X GOTO T"}, passed},
+        {{"if not exist C:\\X @goto T"}, jumped},
+        {{"IF \"%CONFIG%\"==\"W\" GOTO T"}, jumped},
+        {{"IF %CONFIG% == w GOTO T"}, passed},
+        {{"IF NOT %CONFIG%==W GOTO T"}, passed},
+        {{"FOR %%V IN (T) DO GOTO %%V"}, jumped},
+        {{"IF NOT ERRORLEVEL 1 FOR %%V IN (X) DO IF EXIST %%V GOTO T"}, passed},
+        {{"FOR %%V IN (A B) DO ECHO %%V"}, With({"FOR %%V IN (A B) DO ECHO %%V"}, passed)},
+        {{"IF EXIST C:\\X SET CONFIG=T", "GOTO %CONFIG%"}, {"IF EXIST C:\\X SET CONFIG=T"}, "Label not found"},
+        {{"SET CONFIG=T", "GOTO %CONFIG%"}, With({"SET CONFIG=T"}, jumped)},
+        {{"FOR %%V IN (T) DO SET CONFIG=%%V", "GOTO %CONFIG%"}, With({"FOR %%V IN (T) DO SET CONFIG=%%V"}, jumped)},
+        {{"SET CONFIG=", "GOTO %CONFIG%"}, {"SET CONFIG="}, "Label not found"},
+        {{"IF \"a b\"==\"a b\" GOTO T"}, {}, "", "an IF the model does not know: IF \"a b\"==\"a b\" GOTO T"},
+        {{"IF ==W GOTO T"}, {}, "", "an IF the model does not know: IF ==W GOTO T"},
+        {{"FOR %%V IN (*.BAT) DO ECHO %%V"}, {}, "", "a FOR the model does not know: FOR %V IN (*.BAT) DO ECHO %V"},
+        {{"FOR %%V IN (T X) DO GOTO %%V"}, {}, "", "a FOR the model does not know: FOR %V IN (T X) DO GOTO %V"},
+        {{"SET CONFIG =T"}, {}, "", "a SET the model does not know: SET CONFIG =T"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.first[0]);
+        const dosboot::BatchRun run = dosboot::RunBatch(With(c.first, {"ECHO passed", ":T", "ECHO end"}),
+                                                        {{"CONFIG", "W"}});
+        EXPECT_EQ(run.commands, c.commands);
+        EXPECT_EQ(run.ended, c.ended);
+        EXPECT_EQ(run.error, c.error);
+    }
+    // CONFIG.SYS: a SET CONFIG= line that runs gives CONFIG its value.
+    const dosboot::Msdos6Config menu = dosboot::ReadMsdos6Config(
+        {"[MENU]", "MENUITEM=A", "MENUITEM=B", "[COMMON]", "SET CONFIG=B", "[A]", "[B]"});
+    EXPECT_EQ(dosboot::BootMsdos6(menu, 0).config, "B");
+    EXPECT_EQ(dosboot::BootFreedos(dosboot::ReadFreedosConfig({"12?REM", "2?SET CONFIG=1"}), '2').config, "1");
+    EXPECT_EQ(dosboot::BootFreedos(dosboot::ReadFreedosConfig({"12?REM", "2?SET CONFIG=1"}), '1').config, "1");
 }
 
 // The FreeDOS model: prefixes, the choices they offer, MENU lines.

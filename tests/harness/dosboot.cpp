@@ -103,24 +103,207 @@ bool IsLabelLine(const std::string &line) {
     return !text.empty() && text[0] == ':';
 }
 
-// The label a GOTO operand names, as labels are compared.
-std::string TargetOf(const std::string &operand) {
-    std::string target = SplitWord(operand).first;
-    if (!target.empty() && target[0] == ':') target.erase(0, 1);
-    return Upper(target.substr(0, 8));
+// The separators of a batch command line: blanks, ',', ';' and '='.
+bool IsSeparator(char c) { return IsBlank(c) || c == ',' || c == ';' || c == '='; }
+
+std::size_t SkipSeparators(const std::string &text, std::size_t at) {
+    while (at < text.size() && IsSeparator(text[at])) ++at;
+    return at;
 }
 
-// An IF line of the form IF a==b command: the two strings and the command.
-bool ReadIf(const std::string &operands, std::string *left, std::string *right, std::string *command) {
-    std::size_t equals = operands.find("==");
-    if (equals == std::string::npos) return false;
-    *left = Trim(operands.substr(0, equals));
-    if (left->empty() || std::any_of(left->begin(), left->end(), IsBlank)) return false;
-    auto [word, rest] = SplitWord(operands.substr(equals + 2));
-    if (word.empty() || operands[equals + 2] == ' ' || operands[equals + 2] == '\t') return false;
-    *right = word;
-    *command = rest;
-    return true;
+std::size_t SkipBlanks(const std::string &text, std::size_t at) {
+    while (at < text.size() && IsBlank(text[at])) ++at;
+    return at;
+}
+
+// The end of the operand that begins at the place: the next separator.
+std::size_t OperandEnd(const std::string &text, std::size_t at) {
+    while (at < text.size() && !IsSeparator(text[at])) ++at;
+    return at;
+}
+
+// The end of the command word that begins at the place: a separator or a
+// character that ends a DOS file name (ECHO. runs ECHO).
+std::size_t WordEnd(const std::string &text, std::size_t at) {
+    while (at < text.size() && !IsSeparator(text[at]) &&
+           std::string(":.\"/\\+<>|[]").find(text[at]) == std::string::npos)
+        ++at;
+    return at;
+}
+
+// Where the command of the text begins: separators and '@' skipped.
+std::size_t CommandStart(const std::string &text) {
+    std::size_t at = 0;
+    while (at < text.size() && (IsSeparator(text[at]) || text[at] == '@')) ++at;
+    return at;
+}
+
+// The word at the place, upper-cased.
+std::string WordAt(const std::string &text, std::size_t at) { return Upper(text.substr(at, WordEnd(text, at) - at)); }
+
+// A label name after the ':' of a label line or a GOTO: blanks before it
+// skipped, up to a separator, its first 8 characters upper-cased.
+std::string ReadLabel(const std::string &text) {
+    std::size_t at = SkipBlanks(text, 0);
+    return Upper(text.substr(at, std::min<std::size_t>(OperandEnd(text, at) - at, 8)));
+}
+
+// The label a GOTO operand names, as labels are compared.
+std::string TargetOf(const std::string &operand) {
+    std::size_t at = SkipSeparators(operand, 0);
+    if (at < operand.size() && operand[at] == ':') ++at;
+    return ReadLabel(operand.substr(at));
+}
+
+// A string operand of IF that MS-DOS and FreeCOM read alike: not empty,
+// and no quote left open (FreeCOM groups the words of a quote).
+bool IsPlainOperand(const std::string &operand) {
+    return !operand.empty() && std::count(operand.begin(), operand.end(), '"') % 2 == 0;
+}
+
+// The text with every %v (a FOR variable, once %% has become %) replaced.
+std::string Substituted(std::string text, const std::string &variable, const std::string &value) {
+    for (std::size_t at = text.find(variable); at != std::string::npos; at = text.find(variable, at + value.size()))
+        text.replace(at, variable.size(), value);
+    return text;
+}
+
+// What a command of a batch line did: ran a command that is no GOTO (or
+// would have, had its IF held), passed a GOTO whose IF did not hold,
+// jumped, or stopped the run.
+enum class Did { Command, NoJump, Jumped, Stopped };
+
+// A batch file running: its lines, its variables, the next line to run.
+struct Batch {
+    const Lines &lines;
+    std::map<std::string, std::string> variables;
+    std::size_t next = 0;
+    BatchRun run;
+};
+
+// The model does not know the line: the run stops, saying why.
+Did GiveUp(Batch *batch, const std::string &why) {
+    if (batch->run.error.empty()) batch->run.error = why;
+    return Did::Stopped;
+}
+
+// GOTO: on after the first label that agrees, or the end of the run.
+Did Jump(Batch *batch, const std::string &operand) {
+    std::string target = TargetOf(operand);
+    for (std::size_t i = 0; i < batch->lines.size(); ++i)
+        if (!target.empty() && LabelOf(batch->lines[i]) == target) {
+            batch->next = i + 1;
+            return Did::Jumped;
+        }
+    batch->run.ended = "Label not found";
+    return Did::Stopped;
+}
+
+// SET name=value sets the variable (no value: removes it); SET name, or
+// SET alone, shows variables.
+Did Set(Batch *batch, const std::string &operands) {
+    std::size_t at = SkipBlanks(operands, 0), equals = operands.find('=', at);
+    if (equals == std::string::npos) return Did::Command;
+    std::string name = operands.substr(at, equals - at), value = operands.substr(equals + 1);
+    if (name.empty() || name[0] == '/' || name.find_first_of(" \t\"") != std::string::npos)
+        return GiveUp(batch, "a SET the model does not know: SET" + operands);
+    if (value.empty())
+        batch->variables.erase(Upper(name));
+    else
+        batch->variables[Upper(name)] = value;
+    return Did::Command;
+}
+
+Did RunCommand(Batch *batch, const std::string &text, bool holds);
+
+// IF [NOT] ERRORLEVEL n, EXIST file or a==b, and its command. The model
+// runs no program and has no file: ERRORLEVEL is 0, and EXIST never holds.
+Did If(Batch *batch, const std::string &operands, bool holds) {
+    const std::string unknown = "an IF the model does not know: IF" + operands;
+    std::size_t at = SkipSeparators(operands, 0);
+    bool negated = WordAt(operands, at) == "NOT";
+    if (negated) at = SkipSeparators(operands, WordEnd(operands, at));
+    bool condition = false;
+    const std::string word = WordAt(operands, at);
+    if (word == "ERRORLEVEL" || word == "EXIST") {
+        std::size_t start = SkipSeparators(operands, WordEnd(operands, at));
+        at = OperandEnd(operands, start);
+        std::string operand = operands.substr(start, at - start);
+        if (word == "ERRORLEVEL" && (operand.empty() || operand.find_first_not_of("0123456789") != std::string::npos))
+            return GiveUp(batch, unknown);
+        if (word == "EXIST" && (operand.empty() || operand.find('"') != std::string::npos))
+            return GiveUp(batch, unknown);
+        condition = word == "ERRORLEVEL" && operand.find_first_not_of('0') == std::string::npos;
+    } else {
+        // MS-DOS: an operand ends at a separator; blanks may stand around ==.
+        std::size_t leftEnd = OperandEnd(operands, at), equals = SkipBlanks(operands, leftEnd);
+        if (operands.compare(equals, 2, "==") != 0) return GiveUp(batch, unknown);
+        std::size_t right = SkipBlanks(operands, equals + 2), rightEnd = OperandEnd(operands, right);
+        std::string left = operands.substr(at, leftEnd - at);
+        if (!IsPlainOperand(left) || !IsPlainOperand(operands.substr(right, rightEnd - right)))
+            return GiveUp(batch, unknown);
+        condition = left == operands.substr(right, rightEnd - right);
+        at = rightEnd;
+    }
+    return RunCommand(batch, operands.substr(at), holds && condition != negated);
+}
+
+// FOR %v IN (set) DO command, %% having become %: the command once for
+// each element of the set. What the model does not know: a nested FOR, a
+// set of files (* and ?), an empty set, a quote, a GOTO for more than one
+// element.
+Did For(Batch *batch, const std::string &operands, bool holds) {
+    const std::string unknown = "a FOR the model does not know: FOR" + operands;
+    std::size_t at = SkipBlanks(operands, 0);
+    if (at + 1 >= operands.size() || operands[at] != '%') return GiveUp(batch, unknown);
+    const std::string variable = operands.substr(at, 2);
+    at = SkipBlanks(operands, at + 2);
+    if (WordAt(operands, at) != "IN") return GiveUp(batch, unknown);
+    std::size_t open = SkipBlanks(operands, at + 2), close = operands.find(')', open);
+    if (open >= operands.size() || operands[open] != '(' || close == std::string::npos) return GiveUp(batch, unknown);
+    std::size_t doAt = SkipBlanks(operands, close + 1);
+    if (WordAt(operands, doAt) != "DO") return GiveUp(batch, unknown);
+    const std::string set = operands.substr(open + 1, close - open - 1), command = operands.substr(doAt + 2);
+    std::vector<std::string> elements;
+    for (std::size_t start = SkipSeparators(set, 0); start < set.size(); start = SkipSeparators(set, start)) {
+        std::size_t end = OperandEnd(set, start);
+        elements.push_back(set.substr(start, end - start));
+        start = end;
+    }
+    if (elements.empty() || set.find_first_of("*?\"") != std::string::npos ||
+        WordAt(command, CommandStart(command)) == "FOR")
+        return GiveUp(batch, unknown);
+    Did did = Did::Command;
+    for (const std::string &element : elements) {
+        did = RunCommand(batch, Substituted(command, variable, element), holds);
+        if (did == Did::Stopped) return did;
+        if (did != Did::Command && elements.size() > 1) return GiveUp(batch, unknown);
+    }
+    return did;
+}
+
+// Runs the command of the text (its variables expanded), if holds.
+Did RunCommand(Batch *batch, const std::string &text, bool holds) {
+    std::size_t at = CommandStart(text);
+    const std::string word = WordAt(text, at), operands = text.substr(WordEnd(text, at));
+    if (word == "GOTO") return holds ? Jump(batch, operands) : Did::NoJump;
+    if (word == "IF") return If(batch, operands, holds);
+    if (word == "FOR") return For(batch, operands, holds);
+    if (word == "SET" && holds) return Set(batch, operands);
+    return Did::Command;
+}
+
+// A SET CONFIG=value among the CONFIG.SYS lines that run replaces the
+// choice's value: FreeDOS's kernel does so, and the model takes MS-DOS 6
+// to do the same.
+void TakeConfigSets(Boot *boot) {
+    for (const std::string &line : boot->run) {
+        auto [word, rest] = SplitWord(line);
+        std::size_t equals = rest.find('=');
+        if (SameIgnoringCase(word, "SET") && equals != std::string::npos &&
+            SameIgnoringCase(Trim(rest.substr(0, equals)), "CONFIG"))
+            boot->config = rest.substr(equals + 1);
+    }
 }
 
 }  // namespace
@@ -235,6 +418,7 @@ Boot BootMsdos6(const Msdos6Config &config, std::size_t item) {
         if (SameIgnoringCase(block.name, "COMMON") || SameIgnoringCase(block.name, chosen))
             boot.run.insert(boot.run.end(), block.lines.begin(), block.lines.end());
     boot.config = chosen;
+    TakeConfigSets(&boot);
     return boot;
 }
 
@@ -290,69 +474,32 @@ Boot BootFreedos(const FreedosConfig &config, char digit) {
     for (const FreedosConfig::Line &line : config.lines)
         if (line.digits.empty() || line.digits.find(digit) != std::string::npos) boot.run.push_back(line.text);
     boot.config = std::string(1, digit);
+    TakeConfigSets(&boot);
     return boot;
 }
 
 std::string LabelOf(const std::string &line) {
     if (!IsLabelLine(line)) return "";
-    return Upper(SplitWord(TrimLeft(line).substr(1)).first.substr(0, 8));
+    return ReadLabel(TrimLeft(line).substr(1));
 }
 
 BatchRun RunBatch(const Lines &lines, const std::map<std::string, std::string> &environment) {
-    BatchRun run;
-    std::map<std::string, std::string> variables;
-    for (const auto &[name, value] : environment) variables[Upper(name)] = value;
-    // A GOTO: the line after the first label that agrees, or the end.
-    auto jump = [&](const std::string &operand, std::size_t *next) {
-        std::string target = TargetOf(operand);
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            if (!target.empty() && LabelOf(lines[i]) == target) {
-                *next = i + 1;
-                return true;
-            }
-        run.ended = "Label not found";
-        return false;
-    };
+    Batch batch{lines, {}, 0, {}};
+    for (const auto &[name, value] : environment) batch.variables[Upper(name)] = value;
     // Every line runs at most this often before the run counts as endless.
     std::size_t steps = 100 * (lines.size() + 1);
-    for (std::size_t at = 0; at < lines.size();) {
+    while (batch.next < lines.size()) {
         if (steps-- == 0) {
-            run.error = "the batch file never ends";
-            return run;
+            batch.run.error = "the batch file never ends";
+            break;
         }
-        const std::string &line = lines[at];
-        if (IsLabelLine(line)) {
-            ++at;
-            continue;
-        }
-        std::string expanded = Expand(line, variables);
-        if (!expanded.empty() && TrimLeft(expanded)[0] == '@') expanded = TrimLeft(expanded).substr(1);
-        auto [verb, operands] = SplitWord(expanded);
-        if (SameIgnoringCase(verb, "GOTO")) {
-            if (!jump(operands, &at)) return run;
-            continue;
-        }
-        if (SameIgnoringCase(verb, "IF")) {
-            std::string left, right, command;
-            bool understood = ReadIf(operands, &left, &right, &command);
-            if (understood && SameIgnoringCase(SplitWord(command).first, "GOTO")) {
-                if (left != right) {
-                    ++at;
-                } else if (!jump(SplitWord(command).second, &at)) {
-                    return run;
-                }
-                continue;
-            }
-            std::string upper = Upper(expanded);
-            if (upper.find(" GOTO ") != std::string::npos || upper.ends_with(" GOTO")) {
-                run.error = "an IF ... GOTO the model does not know: " + line;
-                return run;
-            }
-        }
-        run.commands.push_back(line);
-        ++at;
+        const std::string &line = lines[batch.next++];
+        if (IsLabelLine(line)) continue;
+        Did did = RunCommand(&batch, Expand(line, batch.variables), true);
+        if (did == Did::Stopped) break;
+        if (did == Did::Command) batch.run.commands.push_back(line);
     }
-    return run;
+    return batch.run;
 }
 
 }  // namespace dosboot

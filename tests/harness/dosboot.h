@@ -68,7 +68,8 @@ Msdos6Config ReadMsdos6Config(const Lines &lines);
 
 // The lines that run when the item (counted from 0) is chosen: those
 // before the first block, every [COMMON] block and the chosen block, in
-// file order; %CONFIG% is the chosen block's name.
+// file order; %CONFIG% is the chosen block's name, or what a SET CONFIG=
+// line among them gives it.
 Boot BootMsdos6(const Msdos6Config &config, std::size_t item);
 
 // FreeDOS: "MENU text" lines are shown, MENUDEFAULT=digit[,seconds] names
@@ -87,19 +88,26 @@ struct FreedosConfig {
 };
 FreedosConfig ReadFreedosConfig(const Lines &lines);
 
-// The lines that run when the digit is chosen; %CONFIG% is the digit.
+// The lines that run when the digit is chosen; %CONFIG% is the digit, or
+// what a SET CONFIG= line among them gives it.
 Boot BootFreedos(const FreedosConfig &config, char digit);
 
 // A batch file run by COMMAND.COM from its first line to its last. A label
-// is a line ":NAME" (white space before it allowed); only its first 8
-// characters count and case is ignored, and GOTO goes to the first label
-// that agrees. "GOTO target" and "IF "a"=="b" GOTO target" are the control
-// lines; variables (%NAME%) are expanded in them. A GOTO to a label that is
+// is a line ":NAME" (white space before and after the ':' allowed); it ends
+// at a separator (blank, TAB, ',', ';', '='), only its first 8 characters
+// count and case is ignored, and GOTO [:]target goes to the first label
+// that agrees. Variables (%NAME%) are expanded in every line, and %% becomes
+// %. A command may follow separators and any number of '@'; "IF [NOT]
+// ERRORLEVEL n", "IF [NOT] EXIST file" and "IF [NOT] a==b" (operands end
+// at a separator, as MS-DOS reads them) run their command when they hold,
+// "FOR %%v IN (set) DO command" runs it for each element, and
+// "SET name=value" sets a variable. The model runs no program and has no
+// file: ERRORLEVEL is 0 and EXIST never holds. A GOTO to a label that is
 // not there ends the batch file.
 struct BatchRun {
-    Lines commands;     // every line that ran, in order, but labels and the control lines
+    Lines commands;     // every line that ran, in order, but labels and the lines of a GOTO
     std::string ended;  // "Label not found" when a GOTO ended it; empty when it ran to its end
-    std::string error;  // the model gave up: it never ends
+    std::string error;  // the model gave up: a line it does not know, or a run that never ends
 };
 BatchRun RunBatch(const Lines &lines, const std::map<std::string, std::string> &environment);
 
