@@ -624,6 +624,63 @@ std::vector<Case> MergeCases() {
 }
 INSTANTIATE_TEST_SUITE_P(Merge, EnmixRun, testing::ValuesIn(MergeCases()), CaseName);
 
+// Sharing (-S): the new configuration's lines become the line file's,
+// taking part in the lines there already where their text is the same.
+std::string Shared(int shared, int added, int takenOut) {
+    return std::to_string(shared) + " lines shared, " + std::to_string(added) + " added, " + std::to_string(takenOut) +
+           " taken out.\n";
+}
+std::vector<Case> SharingCases() {
+    const std::string menu = "[menu]\n\tA\tAlpha\n\tW\tWindows\n";
+    const std::string newMenu = menu + "\tB\tBeta\n";
+    auto run = [&](const char *name, const std::string &section, const std::string &lines, const std::string &after,
+                   int shared, int added, int takenOut) {
+        return Case{.name = name,
+                    .before = {{"bootmix.cfg", Dos(menu + "[file=X]\n" + section)}, {"b.txt", Dos(lines)}},
+                    .args = {"-S", "Beta", "X=b.txt"},
+                    .output = kBanner + Reading("bootmix.cfg") + Adding("Beta") + Merging("b.txt", "X") +
+                              Shared(shared, added, takenOut) + Updating("bootmix.cfg"),
+                    .after = Files{{"bootmix.cfg", Dos(newMenu + "[file=X]\n" + after)}, {"b.txt", Dos(lines)}}};
+    };
+    const std::string longText(249, 'x');
+    return {
+        run("PairedLinesTakeTheIdAndTheRestIsAddedInOrder", "A\tDEVICE=HIMEM.SYS\nA\tFILES=30\nW\tFILES=40\n",
+            "new\nDEVICE=HIMEM.SYS\nmiddle\nFILES=40\nlast\n",
+            "\tB\tnew\nA|B\tDEVICE=HIMEM.SYS\n\tB\tmiddle\nA\tFILES=30\nW|B\tFILES=40\n\tB\tlast\n", 2, 3, 0),
+        // Of two lines of the same text, the earlier one is taken.
+        run("ATieTakesTheEarlierLine", "A\tx\nW\tx\n", "x\n", "A|B\tx\nW\tx\n", 1, 0, 0),
+        // A line that Beta takes part in already counts for more.
+        run("ALineOfTheConfigurationAlreadyIsPreferred", "A\tREM\n-W\tREM\n", "REM\n", "A\tREM\n-W\tREM\n", 1, 0, 0),
+        run("ARepeatedTextPairsInOrder", "A\tx\nA\ty\nW\tx\n", "x\nx\n", "A|B\tx\nA\ty\nW|B\tx\n", 2, 0, 0),
+        // The text is compared byte for byte: case and blanks count.
+        run("NothingToShareAddsAtTheEnd", "A\tfiles=30\nA\t FILES=30\n", "FILES=30\n",
+            "A\tfiles=30\nA\t FILES=30\n\tB\tFILES=30\n", 0, 1, 0),
+        // A line Beta would take part in and the line file lacks leaves it.
+        run("ALineOfTheConfigurationNotInTheLineFileLeavesIt", "-W\tFILES=20\nA|-W\tBUFFERS=9\n", "LASTDRIVE=Z\n",
+            "-W&-B\tFILES=20\n(A|-W)&-B\tBUFFERS=9\n\tB\tLASTDRIVE=Z\n", 0, 1, 2),
+        {.name = "ALineThatCannotLeaveStopsTheRun",
+         .before = {{"bootmix.cfg", Dos(menu + "[file=X]\nA\tok\n-W\t" + longText + "\n")}, {"b.txt", Dos("ok\n")}},
+         .args = {"-S", "Beta", "X=b.txt"},
+         .output = kBanner + Reading("bootmix.cfg") + Adding("Beta") + Merging("b.txt", "X") +
+                   "Error: line 6 can't leave out configuration 'Beta'.\n",
+         .exitCode = 1},
+        // Its expression would fill the checker's stacks in parentheses.
+        {.name = "AnExpressionThatCannotTakeTheParenthesesStopsTheRun",
+         .before = {{"bootmix.cfg", Dos(menu + "[file=X]\n---(C--(ACC))A\tx\n")}, {"b.txt", Dos("y\n")}},
+         .args = {"-Q", "-S", "Beta", "X=b.txt"},
+         .output = kBanner + "Error: line 5 can't leave out configuration 'Beta'.\n",
+         .exitCode = 1},
+        {.name = "ANewSectionGetsEveryLine",
+         .before = {{"bootmix.cfg", Dos(menu)}, {"b.txt", Dos("one\n\ntwo\n")}},
+         .args = {"-S", "Beta", "Y=b.txt"},
+         .output = kBanner + Reading("bootmix.cfg") + Adding("Beta") + NewSection("Y") + Merging("b.txt", "Y") +
+                   Shared(0, 2, 0) + Updating("bootmix.cfg"),
+         .after = Files{{"bootmix.cfg", Dos(newMenu + "[file=Y]\n\tB\tone\n\tB\ttwo\n")},
+                        {"b.txt", Dos("one\n\ntwo\n")}}},
+    };
+}
+INSTANTIATE_TEST_SUITE_P(Sharing, EnmixRun, testing::ValuesIn(SharingCases()), CaseName);
+
 // A section that matches only by the base name of the file is used when
 // the user says so.
 std::vector<Case> BaseNameCases() {
@@ -831,6 +888,62 @@ TEST(EnmixOnATerminal, WarningsPromptReadsOneKeyWithoutEcho) {
                                    .beforePrompt = kBanner + Reading("bootmix.cfg") + Unrecognized(1, "bootmix.cfg"),
                                    .afterGoingOn = Adding("Beta") + Updating("bootmix.cfg"),
                                    .fileAfter = Dos("stray line\n[menu]\n\tA\tAlpha\n\tB\tBeta\n")});
+}
+
+// The non-blank lines of a text, each without its line end, as show prints
+// them.
+std::string NonBlankLines(const std::string &text) {
+    std::string kept, line;
+    for (char c : text + "\n") {
+        if (c != '\n') {
+            if (c != '\r') line += c;
+            continue;
+        }
+        if (line.find_first_not_of(" \t\v\f\r") != std::string::npos) kept += line + "\n";
+        line.clear();
+    }
+    return kept;
+}
+
+// Real start-up files added in turn with -S: each configuration shows
+// exactly its files' lines, the others keep theirs, and the same pair
+// added again shares every line.
+TEST(EnmixSharing, CorpusFilesAddedInTurn) {
+    harness::ScratchDir dir;
+    const std::string corpus = CORPUS_DIR;
+    struct Add {
+        const char *name, *config, *autoexec;
+    };
+    const Add adds[] = {{"SvarDOS", "svardos-config.sys", "svardos-autoexec.bat"},
+                        {"MS-DOS 6.22", "msdos622-menu-config.sys", "msdos622-menu-autoexec.bat"},
+                        {"SvarDOS again", "svardos-config.sys", "svardos-autoexec.bat"}};
+    auto show = [&](const char *name, const char *section) {
+        return harness::Run({BOOTMIX, "show", name, section}, "", dir.path, {}).output;
+    };
+    for (std::size_t k = 0; k < std::size(adds); ++k) {
+        SCOPED_TRACE(adds[k].name);
+        std::vector<std::string> before;
+        for (std::size_t earlier = 0; earlier < k; ++earlier)
+            for (const char *section : {"CONFIG.SYS", "AUTOEXEC.BAT"})
+                before.push_back(show(adds[earlier].name, section));
+        harness::Outcome outcome = harness::Run(
+            {ENMIX, "-Q", "-S", adds[k].name, std::string("CONFIG.SYS=") + corpus + "/" + adds[k].config,
+             std::string("AUTOEXEC.BAT=") + corpus + "/" + adds[k].autoexec},
+            "", dir.path, {});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+        EXPECT_EQ(show(adds[k].name, "CONFIG.SYS"), NonBlankLines(harness::ReadBytes(corpus + "/" + adds[k].config)));
+        EXPECT_EQ(show(adds[k].name, "AUTOEXEC.BAT"),
+                  NonBlankLines(harness::ReadBytes(corpus + "/" + adds[k].autoexec)));
+        std::size_t at = 0;
+        for (std::size_t earlier = 0; earlier < k; ++earlier)
+            for (const char *section : {"CONFIG.SYS", "AUTOEXEC.BAT"})
+                EXPECT_EQ(show(adds[earlier].name, section), before[at++]) << adds[earlier].name << " " << section;
+    }
+    // The third shares every line of the first: the file grew by its menu
+    // line alone.
+    harness::Outcome again = harness::Run(
+        {ENMIX, "-S", "SvarDOS thrice", "CONFIG.SYS=" + corpus + "/svardos-config.sys"}, "", dir.path, {});
+    EXPECT_NE(again.output.find(" 0 added, 0 taken out.\n"), std::string::npos) << again.output;
 }
 
 TEST(EnmixOnATerminal, QuestionShowsBeforeTheAnswerIsRead) {
