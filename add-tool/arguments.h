@@ -13,6 +13,9 @@ constexpr ArgTemplate EnmixArgs[] = {
     {ARG_SWITCH | ARG_BOOL, "S",
      "   -S                      Share. Lines that other configurations have\n"
      "                           already take the new one's ID too.\n"},
+    {ARG_SWITCH | ARG_BOOL, "R",
+     "   -R                      Replace. The named configuration's lines\n"
+     "                           become the line files' lines, in place.\n"},
     {ARG_BOOL, "?", "    ?                      Help. Prints this help message.\n"},
     {ARG_MULTI | ARG_STRING, "",
      "    file_section=new_file  You may list more than one.\n\nEnmix is a utility within the Bootmix system.\n"},

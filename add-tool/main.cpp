@@ -9,6 +9,7 @@
 #include "cmdline/startrun.h"
 #include "cmdline/toolvoice.h"
 #include "config/document.h"
+#include "config/sharing.h"
 #include "config/toolflow.h"
 #include "support/dosstr.h"
 #include "support/errortext.h"
@@ -16,7 +17,7 @@
 namespace {
 
 // The slots of the entries of EnmixArgs.
-enum EnmixSlot { SlotName, SlotConfigFile, SlotQuiet, SlotShare, SlotHelp, SlotFileList };
+enum EnmixSlot { SlotName, SlotConfigFile, SlotQuiet, SlotShare, SlotReplace, SlotHelp, SlotFileList };
 
 // Refuses a name that would not read back as written. The name loses the
 // white space at its ends, as the reader reads it back; null after the
@@ -53,9 +54,9 @@ bool LoadDocument(const char *path, const HeldFile *held) {
     return false;
 }
 
-// Merges every section=file argument, sharing lines when share; false
-// after printing why one failed.
-bool MergeFileList(char **list, char id, bool share, const char *name) {
+// Merges every section=file argument for the configuration, sharing lines
+// when share; false after printing why one failed.
+bool MergeFileList(char **list, const ShareTarget &target, bool share, const char *name) {
     for (char **argument = list; argument != nullptr && *argument != nullptr; ++argument) {
         char *equals = std::strchr(*argument, '=');
         if (equals == nullptr) {
@@ -65,8 +66,8 @@ bool MergeFileList(char **list, char id, bool share, const char *name) {
         *equals = '\0';
         CurrentLineFile = equals + 1;
         std::int32_t refused = 0;
-        int merged = share ? ShareFileSection(*argument, CurrentLineFile, id, &refused)
-                           : AddFileSection(*argument, CurrentLineFile, id);
+        int merged = share ? ShareFileSection(*argument, CurrentLineFile, target, &refused)
+                           : AddFileSection(*argument, CurrentLineFile, target.tag);
         if (merged == 0) {
             if (refused != 0)
                 std::printf(CannotLeaveLine, refused, name);
@@ -78,11 +79,53 @@ bool MergeFileList(char **list, char id, bool share, const char *name) {
     return true;
 }
 
+// Gives the new configuration its ID and its menu line; the target's IDs
+// become its ID, in the room of ids. False after printing why not.
+bool AddNew(const char *name, char *ids, ShareTarget *target) {
+    if (ListFindName(ListHeadNode(Document.MenuList), name, 1) != nullptr) {
+        std::printf(NameExistsLine, name);
+        std::printf(NotChangedMessage);
+        return false;
+    }
+    char id = ChooseId(name);
+    if (id == 0) {
+        std::printf(NoUniqueIdLine);
+        return false;
+    }
+    AddMenuLine(Document.MenuList, name, id);
+    ids[0] = target->tag = id;
+    ids[1] = '\0';
+    return true;
+}
+
+// Finds the configuration whose lines -R replaces: the target are its IDs,
+// its first ID that no other configuration has, and all those, in the room
+// of own. False after printing why not.
+bool TakeExisting(const char *name, char *own, std::size_t size, ShareTarget *target) {
+    auto *existing = static_cast<ConfigType *>(ListFindName(ListHeadNode(Document.MenuList), name, 1));
+    if (existing == nullptr) {
+        std::printf(NoConfigurationLine, name);
+        return false;
+    }
+    OwnIds(existing, own, size);
+    if (own[0] == '\0') {
+        std::printf(NoOwnIdLine, name);
+        return false;
+    }
+    target->ids = existing->token;
+    target->tag = own[0];
+    return true;
+}
+
 // Adds the configuration that the command line names; the exit code.
 int AddConfiguration(const ArgSlot *args) {
     Verbose = ArgGiven(args, SlotQuiet) ? 0 : 1;
     const char *name = CheckConfigName(args[SlotName].text);
     if (name == nullptr) return 1;
+    if (ArgGiven(args, SlotReplace) && args[SlotFileList].list == nullptr) {
+        std::printf(ReplaceNeedsFileLine);
+        return 1;
+    }
 
     const char *path;
     Failure failure;
@@ -94,18 +137,11 @@ int AddConfiguration(const ArgSlot *args) {
     if (!LockForChange(path, &held) || !LoadDocument(path, &held) || !ContinueAfterWarnings(Document.warningCount))
         return 1;
 
-    if (ListFindName(ListHeadNode(Document.MenuList), name, 1) != nullptr) {
-        std::printf(NameExistsLine, name);
-        std::printf(NotChangedMessage);
-        return 1;
-    }
-    char id = ChooseId(name);
-    if (id == 0) {
-        std::printf(NoUniqueIdLine);
-        return 1;
-    }
-    AddMenuLine(Document.MenuList, name, id);
-    if (!MergeFileList(args[SlotFileList].list, id, ArgGiven(args, SlotShare), name)) return 1;
+    bool replace = ArgGiven(args, SlotReplace);
+    char ids[LineBufferSize], own[LineBufferSize];
+    ShareTarget target = {ids, 0, replace ? own : nullptr};
+    if (!(replace ? TakeExisting(name, own, sizeof own, &target) : AddNew(name, ids, &target))) return 1;
+    if (!MergeFileList(args[SlotFileList].list, target, replace || ArgGiven(args, SlotShare), name)) return 1;
 
     if (Verbose) std::printf(UpdatingLine, path);
     if (WriteConfigFile(&held, &failure) == 0) return 0;

@@ -142,14 +142,14 @@ int AddFileSection(const char *sectionName, const char *path, char id) {
     return 1;
 }
 
-int ShareFileSection(const char *sectionName, const char *path, char id, std::int32_t *refusedLine) {
+int ShareFileSection(const char *sectionName, const char *path, const ShareTarget &target, std::int32_t *refusedLine) {
     List *lines = LoadLineFile(path);
     FileType *section = lines != nullptr ? SectionToMergeInto(sectionName, path) : nullptr;
     if (section == nullptr) return 0;
     if (Verbose) std::printf(MergingLine, CurrentLineFile, section->name.get());
     ShareCount count;
     Failure failure;
-    if (!ShareLines(section, id, lines, &count, &failure)) {
+    if (!ShareLines(section, target, lines, &count, &failure)) {
         if (failure.what != Failed::CannotLeave) OutOfMemory("merging");
         *refusedLine = failure.line;
         return 0;

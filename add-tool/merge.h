@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "config/document.h"
+#include "config/sharing.h"
 
 // Merges the line file at path into the named section, which is made at the
 // end of the file when there is none. 1 when merged; 0 with ErrorText and
@@ -21,4 +22,4 @@ int AddFileSection(const char *section, const char *path, char id);
 // where it can (config/sharing.h). 0 with ErrorText and ErrorCode set as
 // AddFileSection, or with *refusedLine set to the number of a line that
 // cannot leave the configuration; nothing is saved then.
-int ShareFileSection(const char *section, const char *path, char id, std::int32_t *refusedLine);
+int ShareFileSection(const char *section, const char *path, const ShareTarget &target, std::int32_t *refusedLine);

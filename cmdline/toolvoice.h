@@ -52,6 +52,9 @@ constexpr char MergingLine[] = "Merging lines from '%s' into [%s] section.\n";
 constexpr char EnmixNoMemoryLine[] = "Out of memory: %s\n";
 constexpr char SharedCountLine[] = "%d lines shared, %d added, %d taken out.\n";
 constexpr char CannotLeaveLine[] = "Error: line %d can't leave out configuration '%s'.\n";
+constexpr char NoConfigurationLine[] = "Error: no configuration '%s'.\n";
+constexpr char NoOwnIdLine[] = "Error: configuration '%s' has no ID of its own.\n";
+constexpr char ReplaceNeedsFileLine[] = "Error: -R needs a section=file argument.\n";
 // Through ErrorText, after "ERROR: ".
 constexpr char BadSectionNameText[] = "Bad file section name '%s'.\n";
 constexpr char CantOpenLineFileText[] = "Can't open file '%s'.\n";

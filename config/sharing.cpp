@@ -9,6 +9,7 @@
 
 #include "config/flagexpr.h"
 #include "config/selection.h"
+#include "config/stripping.h"
 #include "support/dosstr.h"
 
 namespace {
@@ -20,6 +21,7 @@ struct Entry {
     bool candidate;         // it may stand for a line of the line file
     bool takesPart;         // the configuration takes part in it now
     int paired;             // the place of the line file's line it stands for, or -1
+    bool stripped;          // the IDs of a configuration being replaced were taken out of it
 };
 
 // A pair of a line of the line file and an entry, and the best chain of
@@ -166,6 +168,7 @@ Entry *CollectEntries(FileType *section, const char *ids, const Rewrite &joining
                           FlagExpressionStatus(record->token) == FlagExpressionOk &&
                           (entry.takesPart || CanRewrite(record, joining));
         entry.paired = -1;
+        entry.stripped = false;
     }
     return entries;
 }
@@ -282,10 +285,23 @@ bool AddNewLines(FileType *section, Entry *entries, int entryCount, Node **lines
 
 }  // namespace
 
-bool ShareLines(FileType *section, char id, List *lines, ShareCount *count, Failure *failure) {
-    const char ids[] = {id, '\0'};
-    const char joinId[] = {'|', id, '\0'};
-    const char notId[] = {')', '&', '-', id, '\0'};
+void OwnIds(const ConfigType *entry, char *ids, std::size_t size) {
+    std::size_t length = 0;
+    for (const char *id = entry->token; *id != '\0' && length + 1 < size; ++id) {
+        if (!IsLetterOrDigit(static_cast<unsigned char>(*id))) continue;
+        bool another = false;
+        for (const ConfigType *other : ListRecords<ConfigType>(Document.MenuList))
+            if (other != entry && std::strchr(other->token, *id) != nullptr) another = true;
+        if (!another) ids[length++] = *id;
+    }
+    ids[length] = '\0';
+}
+
+bool ShareLines(FileType *section, const ShareTarget &target, List *lines, ShareCount *count, Failure *failure) {
+    const char *ids = target.ids;
+    const char tag[] = {target.tag, '\0'};
+    const char joinId[] = {'|', target.tag, '\0'};
+    const char notId[] = {')', '&', '-', target.tag, '\0'};
     const Rewrite joining = {"", joinId};
     *count = {};
     int lineCount = ListCount(lines);
@@ -301,24 +317,36 @@ bool ShareLines(FileType *section, char id, List *lines, ShareCount *count, Fail
     Entry *entries = CollectEntries(section, ids, joining, &entryCount);
     int paired = entries != nullptr ? PairLines(entries, entryCount, texts, lineCount) : -1;
     if (paired < 0) return SetFailure(failure, Failed::Memory, ENOMEM);
-    // Every line that leaves the configuration must be able to, before
-    // anything changes.
+    // A line of a configuration being replaced first loses the IDs it
+    // alone has; every line that leaves the configuration then must be able
+    // to, before anything else changes.
+    if (target.strip != nullptr) {
+        IdsToStrip stripped = IdsOf(target.strip);
+        for (int j = 0; j < entryCount; ++j) {
+            Entry &entry = entries[j];
+            if (!entry.takesPart || entry.paired >= 0) continue;
+            SettleLine(stripped, entry.record);
+            entry.stripped = true;
+        }
+    }
     for (int j = 0; j < entryCount; ++j) {
         const Entry &entry = entries[j];
-        if (entry.takesPart && entry.paired < 0 && !CanRewrite(entry.record, Leaving(entry.record, notId)))
+        if (!entry.takesPart || entry.paired >= 0 || (entry.stripped && !TakesPart(entry.record, ids, nullptr)))
+            continue;
+        if (!CanRewrite(entry.record, Leaving(entry.record, notId)))
             return SetFailure(failure, Failed::CannotLeave, 0, entry.record->lineNumber);
     }
     ListInit(lines);  // its nodes become lines of the file
     for (int j = 0; j < entryCount; ++j) {
         Entry &entry = entries[j];
         bool joins = entry.paired >= 0 && !entry.takesPart, leaves = entry.paired < 0 && entry.takesPart;
-        if (joins || leaves) {
-            if (!ApplyRewrite(entry.record, joins ? joining : Leaving(entry.record, notId)))
-                return SetFailure(failure, Failed::Memory, ENOMEM);
-        }
+        // A line a deletion's rules took it out of has left already.
+        bool rewrite = joins || (leaves && (!entry.stripped || TakesPart(entry.record, ids, nullptr)));
+        if (rewrite && !ApplyRewrite(entry.record, joins ? joining : Leaving(entry.record, notId)))
+            return SetFailure(failure, Failed::Memory, ENOMEM);
         count->takenOut += leaves ? 1 : 0;
     }
-    if (!AddNewLines(section, entries, entryCount, nodes, lineCount, ids))
+    if (!AddNewLines(section, entries, entryCount, nodes, lineCount, tag))
         return SetFailure(failure, Failed::Memory, ENOMEM);
     count->shared = paired;
     count->added = lineCount - paired;

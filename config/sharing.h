@@ -17,6 +17,13 @@
 
 #include "config/document.h"
 
+// The configuration whose lines are shared.
+struct ShareTarget {
+    const char *ids;    // its IDs (its menu token): it takes part in a line they make true
+    char tag;           // the ID that paired and new lines get: one that it alone has
+    const char *strip;  // when its lines are replaced: the IDs it alone has; null for a new one
+};
+
 // What a sharing did to the section.
 struct ShareCount {
     int shared;    // lines of the line file that a line already there stands for
@@ -24,12 +31,19 @@ struct ShareCount {
     int takenOut;  // lines of the configuration that no longer take part in it
 };
 
-// Makes the lines of the section that the configuration whose ID is id
-// takes part in exactly the lines of the list, in order: nodes whose names
-// are a line file's non-blank lines, with their line feeds (the last may
-// have none). The nodes are used for the new lines. False when memory runs
-// out (Failed::Memory), or when a line of the configuration cannot leave it
-// (Failed::CannotLeave at its line, with the document as it was): its
-// expression would draw a reader warning or no longer fit in one piece.
-// Prints nothing.
-bool ShareLines(FileType *section, char id, List *lines, ShareCount *count, Failure *failure);
+// Makes the lines of the section that the configuration takes part in
+// exactly the lines of the list, in order: nodes whose names are a line
+// file's non-blank lines, with their line feeds (the last may have none).
+// The nodes are used for the new lines. A line of a configuration being
+// replaced that is not paired first loses the IDs the configuration alone
+// has, as a deletion takes them out (config/stripping.h); one that still
+// takes part in it then leaves it as above. False when memory runs out
+// (Failed::Memory), or when a line of the configuration cannot leave it
+// (Failed::CannotLeave at its line): its expression would draw a reader
+// warning or no longer fit in one piece; the run must stop then. Prints
+// nothing.
+bool ShareLines(FileType *section, const ShareTarget &target, List *lines, ShareCount *count, Failure *failure);
+
+// The IDs of the menu record's token that no other menu record holds, in
+// token order, in the text ids of the given size: letters and digits only.
+void OwnIds(const ConfigType *entry, char *ids, std::size_t size);

@@ -377,7 +377,7 @@ std::set<std::string> DocOptions(const std::string &titleStart) {
 TEST(OptionLists, AgreeWithTheProgramsHelp) {
     const std::set<std::string> enmix = ListedOptions(HelpListing(ENMIX));
     const std::set<std::string> unmix = ListedOptions(HelpListing(UNMIX));
-    EXPECT_EQ(enmix, (std::set<std::string>{"-C", "-Q", "-S", "?"}));
+    EXPECT_EQ(enmix, (std::set<std::string>{"-C", "-Q", "-S", "-R", "?"}));
     EXPECT_EQ(unmix, (std::set<std::string>{"-C", "?"}));
     // Both also take what the listing does not name: the other ways to ask
     // for help, the version and the end of the options.

@@ -681,6 +681,43 @@ std::vector<Case> SharingCases() {
 }
 INSTANTIATE_TEST_SUITE_P(Sharing, EnmixRun, testing::ValuesIn(SharingCases()), CaseName);
 
+// Replacing (-R): an existing configuration's lines become the line
+// file's, in place; the menu and every other configuration stay.
+std::vector<Case> ReplacingCases() {
+    auto run = [](const char *name, const std::string &cfg, const std::string &lines, const std::string &after,
+                  const std::string &counts) {
+        return Case{.name = name,
+                    .before = {{"bootmix.cfg", Dos(cfg)}, {"a.txt", Dos(lines)}},
+                    .args = {"-R", "Alpha", "X=a.txt"},
+                    .output = kBanner + Reading("bootmix.cfg") + Merging("a.txt", "X") + counts + Updating("bootmix.cfg"),
+                    .after = Files{{"bootmix.cfg", Dos(after)}, {"a.txt", Dos(lines)}}};
+    };
+    auto refused = [](const char *name, const std::string &cfg, std::vector<std::string> args, const std::string &said) {
+        return Case{.name = name,
+                    .before = {{"bootmix.cfg", Dos(cfg)}, {"a.txt", Dos("x\n")}},
+                    .args = std::move(args),
+                    .output = kBanner + said,
+                    .exitCode = 1};
+    };
+    const std::string menu = "[menu]\n\tA\tAlpha\n\tW\tWindows\n";
+    return {
+        // Its lines the line file lacks lose its ID as a deletion takes it
+        // out; a line left naming nothing goes.
+        run("LinesItAloneHadGoAndTheRestIsShared", menu + "[file=X]\nA\tDOS=HIGH\nA|W\tHIMEM\nA\tOLD\nW\tNEW\n",
+            "HIMEM\nNEW\n", menu + "[file=X]\nA|W\tHIMEM\nW|A\tNEW\n", Shared(2, 0, 2)),
+        // A line it takes part in through an ID it shares leaves it by its
+        // own ID.
+        run("ALineOfASharedIdLeavesByItsOwnId", "[menu]\n\tAB\tAlpha\n\tB\tBeta\n[file=X]\nB\tSHARED\nA\tMINE\n",
+            "MINE\n", "[menu]\n\tAB\tAlpha\n\tB\tBeta\n[file=X]\nB&-A\tSHARED\nA\tMINE\n", Shared(1, 0, 1)),
+        refused("NeedsALineFile", menu, {"-R", "Alpha"}, "Error: -R needs a section=file argument.\n"),
+        refused("NoConfigurationOfThatName", menu, {"-R", "Zed", "X=a.txt"},
+                Reading("bootmix.cfg") + "Error: no configuration 'Zed'.\n"),
+        refused("NoIdOfItsOwn", "[menu]\n\tA\tAlpha\n\tA\tOther\n", {"-R", "Alpha", "X=a.txt"},
+                Reading("bootmix.cfg") + "Error: configuration 'Alpha' has no ID of its own.\n"),
+    };
+}
+INSTANTIATE_TEST_SUITE_P(Replacing, EnmixRun, testing::ValuesIn(ReplacingCases()), CaseName);
+
 // A section that matches only by the base name of the file is used when
 // the user says so.
 std::vector<Case> BaseNameCases() {

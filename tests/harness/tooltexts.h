@@ -16,6 +16,8 @@ inline const std::string kEnmixHelp =
     "   -Q                      Quiet. Suppress progress messages.\n"
     "   -S                      Share. Lines that other configurations have\n"
     "                           already take the new one's ID too.\n"
+    "   -R                      Replace. The named configuration's lines\n"
+    "                           become the line files' lines, in place.\n"
     "    ?                      Help. Prints this help message.\n"
     "    file_section=new_file  You may list more than one.\n"
     "\n"
