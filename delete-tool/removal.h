@@ -12,9 +12,12 @@
 // every piece of it.
 #pragma once
 
-#include <cstdint>
-
 #include "config/document.h"
+// How one line's IDs are taken out, by which DeleteConfiguration settles
+// every file-section line and StripIdFromLine strips one, is
+// config/stripping.h, below the programs so that Enmix can share it.
+// CloseGap is declared there, and comes with this header.
+#include "config/stripping.h"
 
 // The IDs that only one configuration holds: FindUniqueIds fills it.
 struct UniqueIds {
@@ -37,11 +40,4 @@ char *FindUniqueIds(const ConfigType *entry, UniqueIds *ids);
 // the id is not looked at; one that does not begin with the token copy is
 // reported and left alone, and a later piece of a long line is never
 // touched.
-
 void StripIdFromLine(char id, ConfigType *record);
-
-// Removes count characters at position from the word holding them (up to
-// the first white space or the end of the text): the rest of the word moves
-// left and count fill characters follow it, so nothing behind the word
-// moves. The count is cut to the characters left in the word.
-void CloseGap(char *position, std::uint16_t count, char fill);
