@@ -10,6 +10,7 @@
 #include "cmdline/toolvoice.h"
 #include "config/document.h"
 #include "config/sharing.h"
+#include "config/stripping.h"
 #include "config/toolflow.h"
 #include "support/dosstr.h"
 #include "support/errortext.h"

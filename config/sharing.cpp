@@ -285,18 +285,6 @@ bool AddNewLines(FileType *section, Entry *entries, int entryCount, Node **lines
 
 }  // namespace
 
-void OwnIds(const ConfigType *entry, char *ids, std::size_t size) {
-    std::size_t length = 0;
-    for (const char *id = entry->token; *id != '\0' && length + 1 < size; ++id) {
-        if (!IsLetterOrDigit(static_cast<unsigned char>(*id))) continue;
-        bool another = false;
-        for (const ConfigType *other : ListRecords<ConfigType>(Document.MenuList))
-            if (other != entry && std::strchr(other->token, *id) != nullptr) another = true;
-        if (!another) ids[length++] = *id;
-    }
-    ids[length] = '\0';
-}
-
 bool ShareLines(FileType *section, const ShareTarget &target, List *lines, ShareCount *count, Failure *failure) {
     const char *ids = target.ids;
     const char tag[] = {target.tag, '\0'};

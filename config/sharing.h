@@ -43,7 +43,3 @@ struct ShareCount {
 // warning or no longer fit in one piece; the run must stop then. Prints
 // nothing.
 bool ShareLines(FileType *section, const ShareTarget &target, List *lines, ShareCount *count, Failure *failure);
-
-// The IDs of the menu record's token that no other menu record holds, in
-// token order, in the text ids of the given size: letters and digits only.
-void OwnIds(const ConfigType *entry, char *ids, std::size_t size);

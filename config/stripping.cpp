@@ -142,3 +142,18 @@ void CloseGap(char *position, std::uint16_t count, char fill) {
     std::memmove(position, position + removed, left - removed);
     std::memset(end - removed, fill, removed);
 }
+
+void OwnIds(const ConfigType *entry, char *ids, std::size_t size) {
+    std::size_t length = 0;
+    for (const char *id = entry->token; *id != '\0' && length + 1 < size; ++id) {
+        if (!IsLetterOrDigit(static_cast<unsigned char>(*id))) continue;
+        bool another = false;
+        for (const ConfigType *other : ListRecords<ConfigType>(Document.MenuList))
+            if (other != entry && std::strchr(other->token, *id) != nullptr) {
+                another = true;
+                break;
+            }
+        if (!another) ids[length++] = *id;
+    }
+    ids[length] = '\0';
+}

@@ -54,6 +54,11 @@ enum LineSettlement {
     LineKept,        // the textual rules would change what it means: kept as it is
 };
 
+// The IDs of the menu record's token that no other menu record holds, in
+// token order, in the text ids of the given size: letters and digits only,
+// the IDs a deletion takes out.
+void OwnIds(const ConfigType *entry, char *ids, std::size_t size);
+
 // SettleLine for the first piece of a line that names one of the IDs.
 LineSettlement SettleNamingLine(const IdsToStrip &ids, ConfigType *record);
 

@@ -9,13 +9,6 @@
 
 namespace {
 
-// Whether an id is held by a menu record other than the entry itself.
-bool HeldByAnother(const ConfigType *entry, char id) {
-    for (ConfigType *other : ListRecords<ConfigType>(Document.MenuList))
-        if (other != entry && std::strchr(other->token, id) != nullptr) return true;
-    return false;
-}
-
 // Settles one file-section line for the deletion. A line that does not
 // begin with its token copy is reported for every id it holds.
 void SettleForDeletion(const IdsToStrip &ids, ConfigType *record) {
@@ -26,12 +19,7 @@ void SettleForDeletion(const IdsToStrip &ids, ConfigType *record) {
 }  // namespace
 
 char *FindUniqueIds(const ConfigType *entry, UniqueIds *ids) {
-    std::size_t length = 0;
-    // A token is shorter than the text, since it comes from one piece of a
-    // line; the bound holds whatever made the record.
-    for (const char *id = entry->token; *id != '\0' && length < sizeof ids->text - 1; ++id)
-        if (IsLetterOrDigit(static_cast<unsigned char>(*id)) && !HeldByAnother(entry, *id)) ids->text[length++] = *id;
-    ids->text[length] = '\0';
+    OwnIds(entry, ids->text, sizeof ids->text);
     return ids->text;
 }
 

@@ -686,13 +686,15 @@ INSTANTIATE_TEST_SUITE_P(Sharing, EnmixRun, testing::ValuesIn(SharingCases()), C
 std::vector<Case> ReplacingCases() {
     auto run = [](const char *name, const std::string &cfg, const std::string &lines, const std::string &after,
                   const std::string &counts) {
-        return Case{.name = name,
-                    .before = {{"bootmix.cfg", Dos(cfg)}, {"a.txt", Dos(lines)}},
-                    .args = {"-R", "Alpha", "X=a.txt"},
-                    .output = kBanner + Reading("bootmix.cfg") + Merging("a.txt", "X") + counts + Updating("bootmix.cfg"),
-                    .after = Files{{"bootmix.cfg", Dos(after)}, {"a.txt", Dos(lines)}}};
+        return Case{
+            .name = name,
+            .before = {{"bootmix.cfg", Dos(cfg)}, {"a.txt", Dos(lines)}},
+            .args = {"-R", "Alpha", "X=a.txt"},
+            .output = kBanner + Reading("bootmix.cfg") + Merging("a.txt", "X") + counts + Updating("bootmix.cfg"),
+            .after = Files{{"bootmix.cfg", Dos(after)}, {"a.txt", Dos(lines)}}};
     };
-    auto refused = [](const char *name, const std::string &cfg, std::vector<std::string> args, const std::string &said) {
+    auto refused = [](const char *name, const std::string &cfg, std::vector<std::string> args,
+                      const std::string &said) {
         return Case{.name = name,
                     .before = {{"bootmix.cfg", Dos(cfg)}, {"a.txt", Dos("x\n")}},
                     .args = std::move(args),
