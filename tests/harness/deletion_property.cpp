@@ -13,14 +13,11 @@
 
 namespace property {
 
-namespace {
-
-// The texts of one configuration's lines, section by section.
-using Lines = std::vector<std::vector<std::string>>;
-
 std::string Pick(const Chooser &choose, const std::vector<std::string> &options) {
     return options[choose(static_cast<unsigned>(options.size()))];
 }
+
+namespace {
 
 std::string Expression(const Chooser &choose, const std::string &ids, int depth) {
     unsigned kind = choose(depth >= 3 ? 2 : 7);
@@ -36,12 +33,18 @@ std::string Expression(const Chooser &choose, const std::string &ids, int depth)
     }
 }
 
-// Now and then a malformed or too deeply nested expression.
-std::string MaybeMalformed(const Chooser &choose, std::string expression) {
+// Now and then a malformed or too deeply nested expression, or one that
+// fills the reader's stacks: nine parentheses around an operand, now and
+// then ORed with the expression, so that one more would be too many.
+std::string MaybeMalformed(const Chooser &choose, const std::string &ids, std::string expression) {
     switch (choose(12)) {
     case 0: return expression + "|";
     case 1: return expression + "+A";
     case 2: return "((((((((((" + expression + "))))))))))";
+    case 3: {
+        std::string full = "(((((((((" + Expression(choose, ids, 3) + ")))))))))";
+        return choose(2) == 0 ? full : full + expression;
+    }
     default: return expression;
     }
 }
@@ -55,34 +58,28 @@ std::string MenuToken(const Chooser &choose, const std::string &taken) {
     return token;
 }
 
-// A file-section line; a long one is padded to one full piece and goes on
-// in a later piece, which may read as an entry of its own.
-std::string SectionLine(const Chooser &choose, const std::string &ids, int number) {
-    std::string line = Pick(choose, {"", "", "\t", "  "}) + MaybeMalformed(choose, Expression(choose, ids, 0)) +
-                       Pick(choose, {" ", "\t", "  \t", "\t   ", "   "}) + "line " + std::to_string(number) +
-                       Pick(choose, {"", "", "  ", "\t"});
-    if (choose(6) == 0 && line.size() < 200) {
+// A file-section line of the text; a long one (one in about longOdds) is
+// padded to one full piece and goes on in a later piece, which may read as
+// an entry of its own, and half as many are padded to a piece or just short
+// of one with their line feeds.
+std::string SectionLine(const Chooser &choose, const std::string &ids, const std::string &text, unsigned longOdds) {
+    std::string line = Pick(choose, {"", "", "\t", "  "}) + MaybeMalformed(choose, ids, Expression(choose, ids, 0)) +
+                       Pick(choose, {" ", "\t", "  \t", "\t   ", "   "}) + text + Pick(choose, {"", "", "  ", "\t"});
+    unsigned length = choose(2 * longOdds);
+    if (length < 2 && line.size() < 200) {
         line.append(255 - line.size(), 'x');
         line += Pick(choose, {" " + Expression(choose, ids, 1) + " tail", "more", " ; tail"});
         if (choose(3) == 0) line += std::string(300, 'y');
+    } else if (length == 2 && line.size() < 200) {
+        line.append(254 - choose(4) - line.size(), 'z');
     }
     return line;
 }
 
-void IgnoreWarning(void *, std::int32_t, const char *) {}
-
-bool Load(const std::string &path) {
-    ReleaseDocument();
-    ReaderReport report = {IgnoreWarning, nullptr};
-    HeldFile held;
-    Failure failure;
-    return OpenHeldFile(path.c_str(), &held, &failure) && ReadConfigFile(&held, &report, &failure) == 0;
-}
-
-bool Save(const std::string &path) {
-    HeldFile held;
-    Failure failure;
-    return OpenHeldFile(path.c_str(), &held, &failure) && WriteConfigFile(&held, &failure) == 0;
+// Keeps the number of each line the reader warns about, when there is a
+// list for them.
+void KeepWarning(void *context, std::int32_t line, const char *) {
+    if (context != nullptr) static_cast<std::vector<std::int32_t> *>(context)->push_back(line);
 }
 
 std::vector<ConfigType *> MenuRecords() {
@@ -91,27 +88,10 @@ std::vector<ConfigType *> MenuRecords() {
     return records;
 }
 
-std::vector<std::string> Tokens() {
-    std::vector<std::string> tokens;
-    for (ConfigType *record : MenuRecords()) tokens.emplace_back(record->token);
-    return tokens;
-}
-
 std::vector<std::string> SectionNames() {
     std::vector<std::string> names;
     for (FileType *section : ListRecords<FileType>(Document.SectionList)) names.emplace_back(section->name);
     return names;
-}
-
-Lines LinesOf(const std::string &ids) {
-    Lines lines;
-    for (FileType *section : ListRecords<FileType>(Document.SectionList)) {
-        List *list = SectionLines(section, ids.c_str(), nullptr);
-        lines.emplace_back();
-        for (Node *line : ListRecords(list)) lines.back().emplace_back(line->name);
-        ListFree(list);
-    }
-    return lines;
 }
 
 std::string Shown(const Lines &lines) {
@@ -119,10 +99,6 @@ std::string Shown(const Lines &lines) {
     for (std::size_t section = 0; section < lines.size(); ++section)
         for (const std::string &line : lines[section]) out << "  [" << section << "] " << line << "\n";
     return out.str();
-}
-
-std::string Broken(const std::string &what, const Lines &before, const Lines &after) {
-    return what + "\nbefore:\n" + Shown(before) + "after:\n" + Shown(after);
 }
 
 // Adds a configuration as Enmix does, with one line of its own in every
@@ -145,8 +121,43 @@ std::string CheckAddition(const std::string &dir) {
     return found == expected ? "" : Broken(std::string("the added configuration ") + id, expected, found);
 }
 
-// Deletes the k-th configuration of the loaded document and checks the
-// others and an addition afterwards.
+}  // namespace
+
+bool Load(const std::string &path, std::vector<std::int32_t> *warned) {
+    ReleaseDocument();
+    ReaderReport report = {KeepWarning, warned};
+    HeldFile held;
+    Failure failure;
+    return OpenHeldFile(path.c_str(), &held, &failure) && ReadConfigFile(&held, &report, &failure) == 0;
+}
+
+bool Save(const std::string &path) {
+    HeldFile held;
+    Failure failure;
+    return OpenHeldFile(path.c_str(), &held, &failure) && WriteConfigFile(&held, &failure) == 0;
+}
+
+std::vector<std::string> Tokens() {
+    std::vector<std::string> tokens;
+    for (ConfigType *record : MenuRecords()) tokens.emplace_back(record->token);
+    return tokens;
+}
+
+Lines LinesOf(const std::string &ids) {
+    Lines lines;
+    for (FileType *section : ListRecords<FileType>(Document.SectionList)) {
+        List *list = SectionLines(section, ids.c_str(), nullptr);
+        lines.emplace_back();
+        for (Node *line : ListRecords(list)) lines.back().emplace_back(line->name);
+        ListFree(list);
+    }
+    return lines;
+}
+
+std::string Broken(const std::string &what, const Lines &before, const Lines &after) {
+    return what + "\nbefore:\n" + Shown(before) + "after:\n" + Shown(after);
+}
+
 std::string CheckDeletion(const std::string &dir, std::size_t k) {
     std::vector<std::string> tokens = Tokens();
     std::vector<Lines> before;
@@ -165,9 +176,7 @@ std::string CheckDeletion(const std::string &dir, std::size_t k) {
     return CheckAddition(dir);
 }
 
-}  // namespace
-
-std::string RandomConfigFile(const Chooser &choose) {
+std::string RandomConfigFile(const Chooser &choose, const LineStyle &style) {
     std::string text = choose(4) == 0 ? "; a comment first\n" : "";
     std::string taken;
     text += "[menu]\n";
@@ -187,7 +196,9 @@ std::string RandomConfigFile(const Chooser &choose) {
         text += "\n[file=SECTION" + std::to_string(s) + ".SYS]\n";
         for (unsigned lines = choose(7); lines > 0; --lines) {
             if (choose(8) == 0) text += "; comment\n";
-            text += SectionLine(choose, ids, ++number) + "\n";
+            ++number;
+            std::string lineText = style.text ? style.text(number) : "line " + std::to_string(number);
+            text += SectionLine(choose, ids, lineText, style.longOdds) + "\n";
         }
     }
     return harness::Dos(text);

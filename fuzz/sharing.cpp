@@ -1,0 +1,35 @@
+// Fuzz target: sharing lines (Enmix -S). The input's bytes make the choices
+// of a random configuration file (menus of up to eight configurations, the
+// three operators, parentheses, implicit ORs, malformed lines, long lines,
+// repeated texts) and of line files drawn partly from its texts, for one to
+// three sections, a new one or one named twice among them. The shared
+// configuration must have the line files' lines, every other configuration
+// its own, with the fewest lines added and every changed line changed only
+// in its expression; a refusal must change nothing; deleting the
+// configuration again must keep every other configuration's lines.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "fuzz/support.h"
+#include "harness/sharing_property.h"
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    SilenceOutput();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    static const std::string dir = ScratchPath(".");
+    std::size_t used = 0;
+    // Past the end of the input every choice is the first.
+    property::Chooser choose = [&](unsigned bound) {
+        return used < size ? static_cast<unsigned>(data[used++] % bound) : 0u;
+    };
+    std::string file = property::RandomSharingFile(choose);
+    property::SharingOutcome outcome = property::CheckSharing(dir, file, choose, true);
+    if (!outcome.broken.empty()) std::fprintf(stderr, "%s\nin the file\n%s\n", outcome.broken.c_str(), file.c_str());
+    Require(outcome.broken.empty(), "a sharing keeps the property of sharing");
+    return 0;
+}
