@@ -66,11 +66,11 @@ bool MergeFileList(char **list, const ShareTarget &target, bool share, const cha
         }
         *equals = '\0';
         CurrentLineFile = equals + 1;
-        std::int32_t refused = 0;
+        std::int32_t refused = -1;
         int merged = share ? ShareFileSection(*argument, CurrentLineFile, target, &refused)
                            : AddFileSection(*argument, CurrentLineFile, target.tag);
         if (merged == 0) {
-            if (refused != 0)
+            if (refused >= 0)
                 std::printf(CannotLeaveLine, refused, name);
             else
                 std::printf("%s\n", ErrorText);

@@ -21,5 +21,6 @@ int AddFileSection(const char *section, const char *path, char id);
 // exactly the line file's, taking part in the lines that are there already
 // where it can (config/sharing.h). 0 with ErrorText and ErrorCode set as
 // AddFileSection, or with *refusedLine set to the number of a line that
-// cannot leave the configuration; nothing is saved then.
+// cannot leave the configuration (as the reader counted lines); nothing is
+// saved then.
 int ShareFileSection(const char *section, const char *path, const ShareTarget &target, std::int32_t *refusedLine);

@@ -50,7 +50,9 @@ Node *NextPiece(const Node *piece) {
 
 Node *LineEnd(Node *anchor) {
     while (Node *next = NextPiece(anchor)) anchor = next;
-    if (EndsLine(anchor->name) || NodeJoinName(anchor, "", anchor->name, "\n")) return anchor;
+    // A dropped line writes nothing, and the line before it ends in its line feed.
+    if (anchor->name[0] == '\0' || EndsLine(anchor->name) || NodeJoinName(anchor, "", anchor->name, "\n"))
+        return anchor;
     return nullptr;
 }
 

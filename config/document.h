@@ -94,7 +94,8 @@ Node *NextPiece(const Node *piece);
 
 // The node after which a new line can be linked as a line of its own: the
 // last piece of the physical line that holds anchor, which gets a line feed
-// when it is the file's last line and has none. Null when memory runs out.
+// when it is the file's last line and has none (unless it was dropped).
+// Null when memory runs out.
 Node *LineEnd(Node *anchor);
 
 // Empties every piece of the physical line that begins at the node, so that

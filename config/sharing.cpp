@@ -145,6 +145,10 @@ bool ApplyRewrite(ConfigType *record, const Rewrite &rewrite) {
     return true;
 }
 
+// Whether the entry names the configuration's own ID alone, as a line this
+// run added for it does: leaving, it names nothing and goes.
+bool NamesOnly(const ConfigType *record, char tag) { return record->token[0] == tag && record->token[1] == '\0'; }
+
 // How an entry that takes part in the configuration leaves it.
 Rewrite Leaving(const ConfigType *record, const char *notId) {
     return HasOuterOr(record->token) ? Rewrite{"(", notId} : Rewrite{"", notId + 1};
@@ -319,7 +323,8 @@ bool ShareLines(FileType *section, const ShareTarget &target, List *lines, Share
     }
     for (int j = 0; j < entryCount; ++j) {
         const Entry &entry = entries[j];
-        if (!entry.takesPart || entry.paired >= 0 || (entry.stripped && !TakesPart(entry.record, ids, nullptr)))
+        if (!entry.takesPart || entry.paired >= 0 || NamesOnly(entry.record, target.tag) ||
+            (entry.stripped && !TakesPart(entry.record, ids, nullptr)))
             continue;
         if (!CanRewrite(entry.record, Leaving(entry.record, notId)))
             return SetFailure(failure, Failed::CannotLeave, 0, entry.record->lineNumber);
@@ -330,8 +335,12 @@ bool ShareLines(FileType *section, const ShareTarget &target, List *lines, Share
         bool joins = entry.paired >= 0 && !entry.takesPart, leaves = entry.paired < 0 && entry.takesPart;
         // A line a deletion's rules took it out of has left already.
         bool rewrite = joins || (leaves && (!entry.stripped || TakesPart(entry.record, ids, nullptr)));
-        if (rewrite && !ApplyRewrite(entry.record, joins ? joining : Leaving(entry.record, notId)))
+        if (rewrite && leaves && NamesOnly(entry.record, target.tag)) {
+            entry.record->token[0] = '\0';
+            DropLine(entry.record->line);
+        } else if (rewrite && !ApplyRewrite(entry.record, joins ? joining : Leaving(entry.record, notId))) {
             return SetFailure(failure, Failed::Memory, ENOMEM);
+        }
         count->takenOut += leaves ? 1 : 0;
     }
     if (!AddNewLines(section, entries, entryCount, nodes, lineCount, tag))

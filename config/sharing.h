@@ -11,8 +11,10 @@
 // (its expression e becomes e|X); a line of the line file without a pair
 // becomes a new tagged line right after the configuration's line before it;
 // a line of the configuration that is not paired leaves it (e becomes
-// e&-X, or (e)&-X when e has an OR outside parentheses). The ID is the
-// configuration's alone, so every other configuration keeps its lines.
+// e&-X, or (e)&-X when e has an OR outside parentheses; a line of its ID
+// alone, such as one an earlier line file of the run added, goes). The ID
+// is the configuration's alone, so every other configuration keeps its
+// lines.
 #pragma once
 
 #include "config/document.h"

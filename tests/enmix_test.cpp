@@ -670,6 +670,16 @@ std::vector<Case> SharingCases() {
          .args = {"-Q", "-S", "Beta", "X=b.txt"},
          .output = kBanner + "Error: line 5 can't leave out configuration 'Beta'.\n",
          .exitCode = 1},
+        // The second line file of a section is what the configuration has:
+        // the line the first added for it alone goes.
+        {.name = "ASectionNamedTwiceKeepsTheSecondFilesLines",
+         .before = {{"bootmix.cfg", Dos(menu + "[file=X]\nA\tx\n")}, {"a.txt", Dos("one\n")}, {"b.txt", Dos("two\n")}},
+         .args = {"-S", "Beta", "X=a.txt", "X=b.txt"},
+         .output = kBanner + Reading("bootmix.cfg") + Adding("Beta") + Merging("a.txt", "X") + Shared(0, 1, 0) +
+                   Merging("b.txt", "X") + Shared(0, 1, 1) + Updating("bootmix.cfg"),
+         .after = Files{{"bootmix.cfg", Dos(newMenu + "[file=X]\nA\tx\n\tB\ttwo\n")},
+                        {"a.txt", Dos("one\n")},
+                        {"b.txt", Dos("two\n")}}},
         {.name = "ANewSectionGetsEveryLine",
          .before = {{"bootmix.cfg", Dos(menu)}, {"b.txt", Dos("one\n\ntwo\n")}},
          .args = {"-S", "Beta", "Y=b.txt"},

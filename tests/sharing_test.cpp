@@ -42,10 +42,8 @@ TEST_F(SharingProperty, HoldsOnRandomFiles) {
     EXPECT_LT(refused, files / 10);
 }
 
-// Fails while a line that an earlier argument of the same run added cannot
-// leave the configuration: ShareLines refuses it at its line number, 0 for
-// a line the file did not have, and ShareFileSection's caller takes 0 for
-// no refusal and prints ErrorText, which is null (Enmix dies of SIGSEGV).
+// A section named twice: the second line file's lines are the
+// configuration's, and the lines the first one added for it alone go.
 TEST_F(SharingProperty, HoldsWhenASectionIsNamedTwice) { CheckRandomFiles(1000, true, 20261222); }
 
 }  // namespace

@@ -206,7 +206,9 @@ const ConfigType *StuckLine(const Run &run, const FileType *section, const std::
     if (section == nullptr) return nullptr;
     std::set<std::string> texts(lines.begin(), lines.end());
     for (const ConfigType *entry : ListRecords<ConfigType>(&section->entries)) {
-        if (!TakesPart(entry, run.ids.c_str(), nullptr) || CanLeave(run, entry)) continue;
+        // A line of the configuration's ID alone goes as it leaves.
+        bool goes = std::string(entry->token) == std::string(1, run.id);
+        if (!TakesPart(entry, run.ids.c_str(), nullptr) || CanLeave(run, entry) || goes) continue;
         bool candidate = NextPiece(entry->line) == nullptr && run.warned.count(entry->lineNumber) == 0 &&
                          texts.count(ShownText(entry)) != 0;
         if (!candidate) return entry;
@@ -236,11 +238,16 @@ std::string ExpectedText(const Run &run, const Before &before, const Node *line,
         if (entry->line != line) continue;
         bool takesPart = TakesPart(entry, run.ids.c_str(), nullptr);
         if (takesPart == was.second) break;
+        // A line of the configuration's ID alone, which an earlier line
+        // file of the run added, goes as it leaves.
+        if (!takesPart && was.first == std::string(1, run.id)) return "";
         auto [start, end] = WordPlace(text);
         std::string_view word(text.data() + start, end - start);
         expected.replace(start, end - start, takesPart ? Joining(word, run.id) : Leaving(word, run.id));
     }
-    if (line == before.lines.back().first && line->succ->succ != nullptr && !EndsLine(expected.c_str()))
+    // A line dropped before writes nothing and gets no line feed.
+    if (line == before.lines.back().first && line->succ->succ != nullptr && !expected.empty() &&
+        !EndsLine(expected.c_str()))
         expected += '\n';
     return expected;
 }
@@ -313,11 +320,12 @@ std::string ShareStep(const Run &run, const LineFile &file, bool *refused) {
     const ConfigType *stuck = StuckLine(run, section, file.lines);
     const std::string path = run.dir + "/lines.txt";
     std::ofstream(path, std::ios::binary | std::ios::trunc) << file.bytes;
-    std::int32_t refusedLine = 0;
-    if (ShareFileSection(file.name.c_str(), path.c_str(), run.id, &refusedLine) == 0) {
+    std::int32_t refusedLine = -1;
+    const ShareTarget target = {run.ids.c_str(), run.id, nullptr};
+    if (ShareFileSection(file.name.c_str(), path.c_str(), target, &refusedLine) == 0) {
         // A refusal without a line number reads as a failure with
         // ErrorText, which Enmix prints.
-        if (refusedLine == 0)
+        if (refusedLine < 0)
             return std::string("the sharing failed, with no line refused and the error text ") +
                    (ErrorText != nullptr ? ErrorText : "null");
         *refused = true;
