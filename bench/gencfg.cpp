@@ -1,13 +1,23 @@
-// Writes a large, realistic configuration file, or a line file to merge
-// into it, for the benchmark:
+// Writes a large, realistic configuration file, a line file to merge into
+// it, or a file of many configurations for check, for the benchmark:
 //   bench_gencfg config LINES FILE    a file of exactly LINES lines
 //   bench_gencfg lines LINES FILE     a line file of LINES lines
+//   bench_gencfg menu COUNT FILE      COUNT configurations, COUNT malformed lines
 // The configuration file has a menu of 20 configurations and 30 file
 // sections; its entry lines are 20 to 60 characters long, with flag
 // expressions that mix single IDs, '|', '&', '-' and parentheses, and
 // comment and blank lines stand between them. The ID D of "Plain DOS"
 // stands in every third line of the file; the letters X, Y and Z are free. The
 // file is the same for the same LINES, and lines end in CR LF.
+//
+// The file of many configurations gives check something of every kind to
+// find. Most tokens are one ID, so that most configurations share an ID
+// with an earlier one; every eighth is two; every thousandth is an ID that
+// no line names; every hundredth name is an earlier one in lower case.
+// Its COUNT / 10 file sections hold ten malformed lines (one word) and two
+// entry lines each; every fiftieth section is written to the file of an
+// earlier one under another name, and every seventh entry names an ID
+// that no configuration has.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -77,19 +87,25 @@ void PutLine(std::FILE *out, const char *text) {
 }
 
 // A flag expression; with the deleted ID in one of its operands when asked.
-void MakeExpression(char *expression, bool withDeleted) {
-    const char *form = Expressions[Random(sizeof Expressions / sizeof *Expressions)];
-    int operands = 0;
-    for (const char *c = form; *c != '\0'; ++c) operands += *c == '%';
-    int deletedAt = withDeleted ? static_cast<int>(Random(static_cast<unsigned>(operands))) : -1;
+// The form with its operands filled in: IDs of the text at random, the
+// one at the place given (-1: none) the special ID.
+void FillForm(char *expression, const char *form, const char *ids, int specialAt, char special) {
     int operand = 0;
     for (const char *c = form; *c != '\0'; ++c) {
         if (*c != '%')
             *expression++ = *c;
         else
-            *expression++ = operand++ == deletedAt ? DeletedId : OtherIds[Random(sizeof OtherIds - 1)];
+            *expression++ = operand++ == specialAt ? special : ids[Random(static_cast<unsigned>(std::strlen(ids)))];
     }
     *expression = '\0';
+}
+
+void MakeExpression(char *expression, bool withDeleted) {
+    const char *form = Expressions[Random(sizeof Expressions / sizeof *Expressions)];
+    int operands = 0;
+    for (const char *c = form; *c != '\0'; ++c) operands += *c == '%';
+    int deletedAt = withDeleted ? static_cast<int>(Random(static_cast<unsigned>(operands))) : -1;
+    FillForm(expression, form, OtherIds, deletedAt, DeletedId);
 }
 
 // TAB expression TAB command, the command cut or padded with switches so
@@ -148,6 +164,69 @@ void WriteConfig(std::FILE *out, long lines) {
     }
 }
 
+// The IDs of the file of many configurations, one that no line names and
+// one that no configuration has.
+constexpr char MenuIds[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";
+constexpr unsigned MenuIdCount = sizeof MenuIds - 1;
+constexpr char IdOfNoLine = '9';
+constexpr char IdOfNone = '8';
+
+// Expressions that hold only where an ID they name is true, so that a
+// configuration whose IDs no line names takes part in no line.
+constexpr const char *PlainExpressions[] = {"%", "%|%", "%&%", "(%|%)&%", "%|%|%"};
+
+constexpr const char *Words[] = {"PAUSE", "REM", "CLS", "VER"};
+
+void WriteMenu(std::FILE *out, long count) {
+    char line[128];
+    for (long i = 0; i < count; ++i) {
+        char token[3] = {MenuIds[i % MenuIdCount], '\0', '\0'};
+        if (i % 1000 == 999)
+            token[0] = IdOfNoLine;
+        else if (i % 8 == 7)
+            token[1] = MenuIds[(i / MenuIdCount) % MenuIdCount];
+        if (i % 100 == 99)
+            std::snprintf(line, sizeof line, "\t%s\tconfiguration %05ld", token, i - 50);
+        else
+            std::snprintf(line, sizeof line, "\t%s\tConfiguration %05ld", token, i);
+        PutLine(out, line);
+    }
+}
+
+// An entry line of a plain expression; its first operand the ID that no
+// configuration has when asked.
+void MakePlainEntry(char *line, long number, bool withNone) {
+    char expression[32];
+    const char *form = PlainExpressions[Random(sizeof PlainExpressions / sizeof *PlainExpressions)];
+    FillForm(expression, form, MenuIds, withNone ? 0 : -1, IdOfNone);
+    std::snprintf(line, 128, "\t%s\tSET ENTRY=%ld", expression, number);
+}
+
+void WriteManyConfigurations(std::FILE *out, long count) {
+    PutLine(out, "; Many configurations, for check");
+    PutLine(out, "[menu]");
+    WriteMenu(out, count);
+    char line[128];
+    long sections = count / 10 > 0 ? count / 10 : 1;
+    long entries = 0;
+    for (long section = 0; section < sections; ++section) {
+        if (section % 50 == 49)
+            std::snprintf(line, sizeof line, "[file=C:/Boot/Part%05ld.bat]", section - 25);
+        else
+            std::snprintf(line, sizeof line, "[file=C:\\BOOT\\PART%05ld.BAT]", section);
+        PutLine(out, line);
+        for (int i = 0; i < 10; ++i) {
+            std::snprintf(line, sizeof line, "\t%s", Words[Random(sizeof Words / sizeof *Words)]);
+            PutLine(out, line);
+        }
+        for (int i = 0; i < 2; ++i) {
+            ++entries;
+            MakePlainEntry(line, entries, entries % 7 == 0);
+            PutLine(out, line);
+        }
+    }
+}
+
 void WriteLineFile(std::FILE *out, long lines) {
     char line[64];
     for (long i = 0; i < lines; ++i) {
@@ -162,8 +241,11 @@ int main(int argc, char **argv) {
     long lines = argc == 4 ? std::strtol(argv[2], nullptr, 10) : 0;
     bool config = argc == 4 && std::strcmp(argv[1], "config") == 0;
     bool lineFile = argc == 4 && std::strcmp(argv[1], "lines") == 0;
-    if (!(config || lineFile) || lines < (config ? 23 + SectionCount : 1)) {
-        std::fprintf(stderr, "usage: bench_gencfg config|lines LINES FILE (a config file has at least %d lines)\n",
+    bool menu = argc == 4 && std::strcmp(argv[1], "menu") == 0;
+    if (!(config || lineFile || menu) || lines < (config ? 23 + SectionCount : 1)) {
+        std::fprintf(stderr,
+                     "usage: bench_gencfg config|lines LINES FILE (a config file has at least %d lines)\n"
+                     "       bench_gencfg menu COUNT FILE\n",
                      23 + SectionCount);
         return 2;
     }
@@ -174,6 +256,8 @@ int main(int argc, char **argv) {
     }
     if (config)
         WriteConfig(out, lines);
+    else if (menu)
+        WriteManyConfigurations(out, lines);
     else
         WriteLineFile(out, lines);
     if (std::fclose(out) != 0) {

@@ -1,5 +1,9 @@
 #include "boot-tool/check.h"
 
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,58 +21,266 @@ struct Finding : Node {
     std::int32_t line;
 };
 
-// What one check has found so far.
-struct Check {
-    List *findings;       // Finding records, sorted by line; those of one line in the order found
-    bool memoryOut;       // a finding could not be kept
-    const char *moreIds;  // the IDs of -I
+// A record of a hash table: the next record of its chain and its hash.
+struct Hashed : Node {
+    Ref<Hashed> next;
+    std::uint64_t hash;
 };
 
-// Adds a finding at the line, after the others of that line.
-void Find(Check *check, std::int32_t line, const FormattedText &message) {
-    auto *finding = NodeCreateAs<Finding>(message.text);
-    if (finding == nullptr) {
+// A hash table of records carved from the space: a power of two of chains,
+// doubled when the records come to outnumber them, and every record in the
+// order it was added.
+struct HashTable {
+    Hashed **chains;
+    std::uint64_t size;   // the number of chains
+    std::uint64_t count;  // the number of records
+    List *records;
+};
+
+// The configurations whose tokens and the IDs of -I make one set of IDs,
+// which every expression treats alike. The name is the first one's token.
+struct Group : Hashed {
+    std::uint64_t ids;
+    bool used;  // the configurations take part in a line
+};
+
+// A set of at most TruthTableIds IDs of configurations that expressions
+// name, and what the truth tables of those expressions found over it.
+struct IdSet : Hashed {
+    std::uint64_t ids;
+    char text[TruthTableIds + 1];  // its IDs in the order of their bits, as a truth table takes them
+    TruthTable present;            // the assignments to its IDs that the groups make
+    TruthTable holding;            // those of them under which one of the expressions holds
+};
+
+// The sections written to one path below the drive, which is the name.
+struct SharedPath : Hashed {
+    Ref<const FileType> first;    // the first of them
+    Ref<const FileType> renamed;  // the first whose name is not the first one's, if any
+};
+
+// What one check has found so far.
+struct Check {
+    List *findings;                    // Finding records, in the order found
+    bool memoryOut;                    // a finding or a record could not be kept
+    const char *moreIds;               // the IDs of -I
+    std::uint64_t moreSet;             // the same, as a set
+    std::uint64_t menuSet;             // the IDs of every configuration's token and of -I
+    char *lineForNone;                 // the message of a line for no configuration, which its findings share
+    const ConfigType *firstWith[256];  // for each character, the first menu record whose token holds it
+    HashTable names;                   // one record for each name of the menu, case ignored: the first one's
+    HashTable groups;                  // Group records, in menu order
+    HashTable idSets;                  // IdSet records
+    HashTable paths;                   // SharedPath records
+};
+
+// Adds a finding at the line whose message is the text, a text of the
+// space that it keeps as it is.
+void FindText(Check *check, std::int32_t line, char *text) {
+    auto *finding = SpaceRecord<Finding>();
+    if (finding == nullptr || text == nullptr) {
         check->memoryOut = true;
         return;
     }
+    finding->name = text;
     finding->line = line;
-    // Most findings come in the order of their lines: look from the end.
-    Node *position = ListTailNode(check->findings);
-    while (position->pred != ListHeadNode(check->findings) && static_cast<Finding *>(position->pred.get())->line > line)
-        position = position->pred;
-    ListInsertBefore(position, finding);
+    ListAddTail(check->findings, finding);
+}
+
+// Adds a finding at the line with a copy of the message.
+void Find(Check *check, std::int32_t line, const FormattedText &message) {
+    FindText(check, line, SpaceText(message.text, std::strlen(message.text)));
 }
 
 // A reader warning is a finding: its text without the line feed.
 void FindWarning(void *check, std::int32_t line, const char *text) {
-    Find(static_cast<Check *>(check), line, Formatted("%.*s", static_cast<int>(std::strcspn(text, "\n")), text));
+    FindText(static_cast<Check *>(check), line, SpaceText(text, std::strcspn(text, "\n")));
 }
 
-// The menu records that come before the record and share its ID or its name.
-void CheckMenuRecord(Check *check, const ConfigType *record) {
-    for (const char *id = record->token; *id != '\0'; ++id) {
-        if (std::strchr(record->token, *id) != id) continue;  // said for its first place
-        for (const ConfigType *earlier : ListRecords<ConfigType>(Document.MenuList)) {
-            if (earlier == record) break;
-            if (std::strchr(earlier->token, *id) == nullptr) continue;
-            Find(check, record->lineNumber, Formatted(SharedId, earlier->name.get(), record->name.get(), *id));
-            break;
+std::int32_t LineOf(const Node *finding) { return static_cast<const Finding *>(finding)->line; }
+
+// The two chains of findings, linked through succ and ended by null, each
+// sorted by line, merged into one; on a tie the left one's finding first.
+Node *Merged(Node *left, Node *right) {
+    Ref<Node> first = nullptr;
+    Ref<Node> *end = &first;
+    while (left != nullptr && right != nullptr) {
+        Node **taken = LineOf(right) < LineOf(left) ? &right : &left;
+        *end = *taken;
+        end = &(*taken)->succ;
+        *taken = (*taken)->succ;
+    }
+    *end = left != nullptr ? left : right;
+    return first;
+}
+
+// Sorts the findings by line, those of one line in the order found: a
+// merge sort of their links, which needs no memory.
+void SortFindings(List *findings) {
+    // Sorted chains of 2^k findings; the higher k, the earlier its findings.
+    Node *sorted[32] = {};
+    while (!ListIsEmpty(findings)) {
+        Node *carry = findings->head;
+        ListRemove(carry);
+        carry->succ = nullptr;
+        int k = 0;
+        for (; sorted[k] != nullptr; ++k) {
+            carry = Merged(sorted[k], carry);
+            sorted[k] = nullptr;
         }
+        sorted[k] = carry;
     }
-    for (const ConfigType *earlier : ListRecords<ConfigType>(Document.MenuList)) {
-        if (earlier == record) break;
-        if (stricmp(earlier->name, record->name) != 0) continue;
+    Node *all = nullptr;
+    for (Node *chain : sorted)
+        if (chain != nullptr) all = Merged(chain, all);
+    while (all != nullptr) {
+        Node *next = all->succ;
+        ListAddTail(findings, all);
+        all = next;
+    }
+}
+
+// A bit for each letter and digit: the set of IDs a text holds.
+constexpr auto IdBits = [] {
+    std::array<std::uint64_t, 256> bits{};
+    int next = 0;
+    for (int c = 0; c < 256; ++c)
+        if (IsLetterOrDigit(static_cast<unsigned char>(c))) bits[c] = std::uint64_t{1} << next++;
+    return bits;
+}();
+
+// The ID of each bit.
+constexpr auto IdOfBit = [] {
+    std::array<char, 64> ids{};
+    for (int c = 0; c < 256; ++c)
+        if (IdBits[c] != 0) ids[std::countr_zero(IdBits[c])] = static_cast<char>(c);
+    return ids;
+}();
+
+std::uint64_t IdBit(char id) { return IdBits[static_cast<unsigned char>(id)]; }
+
+std::uint64_t SetOf(const char *text) {
+    std::uint64_t ids = 0;
+    for (; *text != '\0'; ++text) ids |= IdBit(*text);
+    return ids;
+}
+
+// The IDs of the set as a text, in the order of their bits.
+const char *TextOf(std::uint64_t ids, char *text) {
+    char *end = text;
+    for (; ids != 0; ids &= ids - 1) *end++ = IdOfBit[std::countr_zero(ids)];
+    *end = '\0';
+    return text;
+}
+
+// A hash of the value in which every bit of it stirs every bit, so that
+// its lowest bits choose a chain.
+std::uint64_t Stirred(std::uint64_t value) {
+    value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9u;
+    value = (value ^ (value >> 27)) * 0x94D049BB133111EBu;
+    return value ^ (value >> 31);
+}
+
+// A hash of a text that stricmp finds the same in any case (FNV-1a).
+std::uint64_t HashIgnoringCase(const char *text) {
+    std::uint64_t hash = 0xCBF29CE484222325u;
+    for (; *text != '\0'; ++text) hash = (hash ^ static_cast<unsigned char>(ToUpperAscii(*text))) * 0x100000001B3u;
+    return Stirred(hash);
+}
+
+bool MakeTable(HashTable *table) {
+    constexpr std::uint64_t FirstSize = 16;
+    *table = {static_cast<Hashed **>(std::calloc(FirstSize, sizeof(Hashed *))), FirstSize, 0, ListCreate(nullptr)};
+    return table->chains != nullptr && table->records != nullptr;
+}
+
+void Link(HashTable *table, Hashed *record) {
+    Hashed **chain = &table->chains[record->hash & (table->size - 1)];
+    record->next = *chain;
+    *chain = record;
+}
+
+// Doubles the chains; false when memory runs out.
+bool Grow(HashTable *table) {
+    auto **chains = static_cast<Hashed **>(std::calloc(table->size * 2, sizeof(Hashed *)));
+    if (chains == nullptr) return false;
+    std::free(table->chains);
+    table->chains = chains;
+    table->size *= 2;
+    for (Hashed *record : ListRecords<Hashed>(table->records)) Link(table, record);
+    return true;
+}
+
+// The record of the table with the hash for which same holds, or null.
+template <typename Record, typename Same>
+Record *Look(const HashTable *table, std::uint64_t hash, Same same) {
+    for (Hashed *record = table->chains[hash & (table->size - 1)]; record != nullptr; record = record->next)
+        if (record->hash == hash && same(static_cast<Record *>(record))) return static_cast<Record *>(record);
+    return nullptr;
+}
+
+// A new zero-filled record of the table with the hash; null when memory
+// runs out, which the check notes.
+template <typename Record>
+Record *Add(Check *check, HashTable *table, std::uint64_t hash) {
+    auto *record = SpaceRecord<Record>();
+    if (record == nullptr || (table->count == table->size && !Grow(table))) {
+        check->memoryOut = true;
+        return nullptr;
+    }
+    record->hash = hash;
+    Link(table, record);
+    ListAddTail(table->records, record);
+    ++table->count;
+    return record;
+}
+
+// A name that an earlier menu record has, ignoring case.
+void CheckMenuName(Check *check, const ConfigType *record) {
+    std::uint64_t hash = HashIgnoringCase(record->name);
+    auto same = [record](const Hashed *named) { return stricmp(named->name, record->name) == 0; };
+    if (const Hashed *earlier = Look<Hashed>(&check->names, hash, same)) {
         Find(check, record->lineNumber, Formatted(SameName, earlier->name.get(), record->name.get()));
-        break;
+        return;
     }
+    if (Hashed *named = Add<Hashed>(check, &check->names, hash)) named->name = record->name;
+}
+
+// The IDs that an earlier menu record shares with the record, each said
+// for its first place in the token, and a name that an earlier one has.
+void CheckMenuRecord(Check *check, const ConfigType *record) {
+    bool said[256] = {false};
+    for (const char *id = record->token; *id != '\0'; ++id) {
+        auto c = static_cast<unsigned char>(*id);
+        if (said[c]) continue;
+        said[c] = true;
+        if (check->firstWith[c] == nullptr)
+            check->firstWith[c] = record;
+        else
+            Find(check, record->lineNumber,
+                 Formatted(SharedId, check->firstWith[c]->name.get(), record->name.get(), *id));
+    }
+    CheckMenuName(check, record);
+}
+
+// The group of the menu record's configuration, added when it is the
+// first of its IDs; null when memory runs out.
+Group *GroupOf(Check *check, const ConfigType *record) {
+    std::uint64_t ids = SetOf(record->token) | check->moreSet;
+    std::uint64_t hash = Stirred(ids);
+    auto same = [ids](const Group *group) { return group->ids == ids; };
+    Group *group = Look<Group>(&check->groups, hash, same);
+    if (group == nullptr && (group = Add<Group>(check, &check->groups, hash)) != nullptr) {
+        group->ids = ids;
+        group->name = record->token;
+        check->menuSet |= ids;
+    }
+    return group;
 }
 
 // Whether the ID is a configuration's or one of the -I IDs.
-bool IsKnownId(char id, const char *moreIds) {
-    if (std::strchr(moreIds, id) != nullptr) return true;
-    for (const ConfigType *record : ListRecords<ConfigType>(Document.MenuList))
-        if (std::strchr(record->token, id) != nullptr) return true;
-    return false;
+bool IsKnownId(const Check *check, char id) {
+    return check->firstWith[static_cast<unsigned char>(id)] != nullptr || (check->moreSet & IdBit(id)) != 0;
 }
 
 // The IDs that a well-formed expression names under no '-', each once, in
@@ -103,80 +315,170 @@ void IdsNamedPlainly(const char *expression, char *ids, std::size_t size) {
     *end = '\0';
 }
 
-// The findings of one entry line of a file section; marks the
-// configurations that take part in it.
-void CheckSectionLine(Check *check, const ConfigType *entry, bool *used) {
-    FlagStatus status = FlagExpressionStatus(entry->token);
-    // A later piece of a long line is no entry; a bad expression has its warning.
-    if (entry->continued || status != FlagExpressionOk) return;
-    char ids[LineBufferSize];
-    IdsNamedPlainly(entry->token, ids, sizeof ids);
-    for (const char *id = ids; *id != '\0'; ++id)
-        if (!IsKnownId(*id, check->moreIds)) Find(check, entry->lineNumber, Formatted(UnknownId, *id));
-    bool anywhere = false;
-    int index = 0;
-    for (const ConfigType *record : ListRecords<ConfigType>(Document.MenuList)) {
-        if (FlagExpressionHolds(entry->token, record->token, check->moreIds)) used[index] = anywhere = true;
-        ++index;
-    }
-    if (!anywhere) Find(check, entry->lineNumber, Formatted(LineForNone));
+bool HasAssignment(const TruthTable &table, unsigned n) { return (table.bits[n / 64] >> (n % 64)) & 1; }
+
+// The assignment that a group of the IDs makes to the set's: bit k set
+// when the set's k-th ID is among them.
+unsigned AssignmentOf(const IdSet *set, std::uint64_t ids) {
+    unsigned n = 0;
+    for (int k = 0; set->text[k] != '\0'; ++k)
+        if ((ids & IdBit(set->text[k])) != 0) n |= 1u << k;
+    return n;
 }
 
-// The sections before the section whose names differ but whose files are
-// the same, and a name that points outside the drive.
+// The IdSet of the IDs, whose text is given, added with the assignments of
+// every group when it is new; null when memory runs out.
+IdSet *IdSetOf(Check *check, std::uint64_t ids, const char *text) {
+    std::uint64_t hash = Stirred(ids);
+    auto same = [ids](const IdSet *set) { return set->ids == ids; };
+    IdSet *set = Look<IdSet>(&check->idSets, hash, same);
+    if (set != nullptr || (set = Add<IdSet>(check, &check->idSets, hash)) == nullptr) return set;
+    set->ids = ids;
+    std::strcpy(set->text, text);
+    for (const Group *group : ListRecords<Group>(check->groups.records)) {
+        unsigned n = AssignmentOf(set, group->ids);
+        set->present.bits[n / 64] |= std::uint64_t{1} << (n % 64);
+    }
+    return set;
+}
+
+// Whether the expression of the truth table over the IDs holds for a
+// configuration; keeps where it does in their IdSet.
+bool HoldsForSome(Check *check, std::uint64_t ids, const char *text, const TruthTable &table) {
+    IdSet *set = IdSetOf(check, ids, text);
+    if (set == nullptr) return false;
+    bool anywhere = false;
+    for (int word = 0; word < 4; ++word) {
+        std::uint64_t holding = table.bits[word] & set->present.bits[word];
+        set->holding.bits[word] |= holding;
+        anywhere = anywhere || holding != 0;
+    }
+    return anywhere;
+}
+
+// Whether an expression over more IDs than a truth table covers holds for
+// a configuration: worked out for each group, marking those where it does.
+bool HoldsForSomeGroup(Check *check, const char *expression) {
+    bool anywhere = false;
+    for (Group *group : ListRecords<Group>(check->groups.records))
+        if (FlagExpressionHolds(expression, group->name, check->moreIds)) group->used = anywhere = true;
+    return anywhere;
+}
+
+// The findings of one entry line of a file section. A line is worked out
+// once over the IDs of configurations it names (every other ID is false
+// for them all), as a truth table where they are few enough.
+void CheckSectionLine(Check *check, const ConfigType *entry) {
+    // A later piece of a long line is no entry.
+    if (entry->continued) return;
+    std::uint64_t ids = SetOf(entry->token) & check->menuSet;
+    char text[TruthTableIds + 1];
+    bool tabulated = std::popcount(ids) <= TruthTableIds;
+    FlagStatus status;
+    TruthTable table = AlwaysFalse;
+    if (tabulated)
+        table = TabulateFlagExpression(entry->token, TextOf(ids, text), &status);
+    else
+        status = FlagExpressionStatus(entry->token);
+    // A bad expression has its warning.
+    if (status != FlagExpressionOk) return;
+    char plain[LineBufferSize];
+    IdsNamedPlainly(entry->token, plain, sizeof plain);
+    for (const char *id = plain; *id != '\0'; ++id)
+        if (!IsKnownId(check, *id)) Find(check, entry->lineNumber, Formatted(UnknownId, *id));
+    bool anywhere = tabulated ? HoldsForSome(check, ids, text, table) : HoldsForSomeGroup(check, entry->token);
+    if (!anywhere) FindText(check, entry->lineNumber, check->lineForNone);
+}
+
+// A name that points outside the drive, or the first section before the
+// section whose name differs but whose file is the same.
 void CheckSectionPath(Check *check, const FileType *section) {
-    char path[DrivePathSize], earlierPath[DrivePathSize];
+    char path[DrivePathSize];
     if (!DrivePath(section->name, path, sizeof path)) {
         Find(check, section->lineNumber, Formatted(PointsOutside, section->name.get()));
         return;
     }
-    for (const FileType *earlier : ListRecords<FileType>(Document.SectionList)) {
-        if (earlier == section) break;
-        if (stricmp(earlier->name, section->name) == 0 || !DrivePath(earlier->name, earlierPath, sizeof earlierPath) ||
-            stricmp(earlierPath, path) != 0)
-            continue;
-        Find(check, section->lineNumber, Formatted(SameFile, earlier->name.get(), section->name.get()));
-        break;
+    std::uint64_t hash = HashIgnoringCase(path);
+    auto same = [&path](const SharedPath *shared) { return stricmp(shared->name, path) == 0; };
+    SharedPath *shared = Look<SharedPath>(&check->paths, hash, same);
+    if (shared == nullptr) {
+        char *copy = SpaceText(path, std::strlen(path));
+        if (copy == nullptr || (shared = Add<SharedPath>(check, &check->paths, hash)) == nullptr) {
+            check->memoryOut = true;
+            return;
+        }
+        shared->name = copy;
+        shared->first = section;
+        return;
+    }
+    // The first of them all, unless it has this name: then the first renamed one.
+    bool firstRenamed = stricmp(shared->first->name, section->name) != 0;
+    const FileType *earlier = firstRenamed ? shared->first : shared->renamed;
+    if (earlier == nullptr) return;
+    Find(check, section->lineNumber, Formatted(SameFile, earlier->name.get(), section->name.get()));
+    if (firstRenamed && shared->renamed == nullptr) shared->renamed = section;
+}
+
+// Marks the groups under whose assignment an expression tabulated over an
+// IdSet holds.
+void MarkHoldingGroups(Check *check) {
+    for (const IdSet *set : ListRecords<IdSet>(check->idSets.records)) {
+        if (set->holding == AlwaysFalse) continue;
+        for (Group *group : ListRecords<Group>(check->groups.records))
+            if (HasAssignment(set->holding, AssignmentOf(set, group->ids))) group->used = true;
     }
 }
 
+// Takes each record once: the menu records, the sections and their lines,
+// and the menu records again for the configurations in no line. What the
+// records before had is found in the tables. An expression is tabulated
+// once; the groups of configurations are walked once for each set of IDs
+// that expressions name, and for each line over more IDs than a truth
+// table covers.
 void CheckDocument(Check *check) {
-    int configurations = 0;
-    for (const ConfigType *record : ListRecords<ConfigType>(Document.MenuList)) {
-        CheckMenuRecord(check, record);
-        ++configurations;
-    }
-    // Whether each configuration takes part in a line, in menu order.
-    auto *used = static_cast<bool *>(std::calloc(configurations + 1, sizeof(bool)));
-    if (used == nullptr) {
+    if (!MakeTable(&check->names) || !MakeTable(&check->groups) || !MakeTable(&check->idSets) ||
+        !MakeTable(&check->paths)) {
         check->memoryOut = true;
         return;
     }
+    for (const ConfigType *record : ListRecords<ConfigType>(Document.MenuList)) {
+        CheckMenuRecord(check, record);
+        if (GroupOf(check, record) == nullptr) return;
+    }
     for (const FileType *section : ListRecords<FileType>(Document.SectionList)) {
         CheckSectionPath(check, section);
-        for (const ConfigType *entry : ListRecords<ConfigType>(&section->entries)) CheckSectionLine(check, entry, used);
+        for (const ConfigType *entry : ListRecords<ConfigType>(&section->entries)) CheckSectionLine(check, entry);
+        if (check->memoryOut) return;
     }
-    int index = 0;
+    MarkHoldingGroups(check);
+    // Every record's group is there: nothing is added.
     for (const ConfigType *record : ListRecords<ConfigType>(Document.MenuList))
-        if (!used[index++]) Find(check, record->lineNumber, Formatted(ConfigurationInNoLine, record->name.get()));
-    std::free(used);
+        if (!GroupOf(check, record)->used)
+            Find(check, record->lineNumber, Formatted(ConfigurationInNoLine, record->name.get()));
 }
 
 }  // namespace
 
 int CheckConfigFile(const BootmixRequest *request) {
-    Check check = {ListCreate(nullptr), false, request->moreIds};
-    if (check.findings == nullptr) {
+    Check check = {};
+    check.findings = ListCreate(nullptr);
+    check.moreIds = request->moreIds;
+    check.moreSet = check.menuSet = SetOf(request->moreIds);
+    check.lineForNone = SpaceText(LineForNone, std::strlen(LineForNone));
+    if (check.findings == nullptr || check.lineForNone == nullptr) {
         Complain(NoMemory);
         return ExitFailure;
     }
     ReaderReport findings = {FindWarning, &check};
-    if (!LoadConfigForReading(request->configFile, &findings)) return ExitFailure;
-    CheckDocument(&check);
+    bool loaded = LoadConfigForReading(request->configFile, &findings);
+    if (loaded) CheckDocument(&check);
+    for (HashTable *table : {&check.names, &check.groups, &check.idSets, &check.paths}) std::free(table->chains);
+    if (!loaded) return ExitFailure;
     if (check.memoryOut) {
         Complain(NoMemory);
         return ExitFailure;
     }
+    SortFindings(check.findings);
     for (const Finding *finding : ListRecords<Finding>(check.findings))
         PrintLine(stdout, FindingLine, ConfigPath, finding->line, finding->name.get());
     return ListIsEmpty(check.findings) ? ExitSuccess : ExitFailure;

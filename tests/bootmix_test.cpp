@@ -13,12 +13,23 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "boot-tool/drive.h"
+#include "boot-tool/messages.h"
+#include "config/document.h"
+#include "config/flagexpr.h"
 #include "harness/harness.h"
 #include "harness/scenario.h"
 #include "harness/terminal.h"
+#include "support/dosstr.h"
+#include "support/formatted.h"
 
 namespace {
 
@@ -594,6 +605,325 @@ TEST(BootmixControls, EachStreamShowsWhatItIs) {
         EXPECT_EQ(terminal.ReadRest(), Dos("DEVICE=^[[2J\tC:\\\xe9.SYS\nREM a^Mb\n"));
         EXPECT_EQ(harness::ReadBytes(dir / "errors"), "Bootmix: bootmix.cfg:8: Bad expression: A|X\x1b\n");
     }
+}
+
+// Today's check, the reference that check must agree with on random files:
+// each menu record compared with every earlier one, each line evaluated
+// for every configuration, each section compared with every earlier one,
+// and the findings sorted by line, those of one line in the order found.
+class ReferenceCheck {
+public:
+    // The findings of the file, as check prints them for the label.
+    static std::string Findings(const std::string &path, const std::string &label, const std::string &moreIds) {
+        ReferenceCheck check(moreIds);
+        ReaderReport report = {Warning, &check};
+        HeldFile held;
+        Failure failure;
+        EXPECT_TRUE(OpenHeldFile(path.c_str(), &held, &failure));
+        EXPECT_EQ(ReadConfigFile(&held, &report, &failure), 0);
+        check.CheckDocument();
+        ReleaseDocument();
+        std::stable_sort(check.found_.begin(), check.found_.end(),
+                         [](const Found &left, const Found &right) { return left.line < right.line; });
+        std::string printed;
+        for (const Found &found : check.found_)
+            printed += label + ":" + std::to_string(found.line) + ": " + found.text + "\n";
+        return printed;
+    }
+
+private:
+    struct Found {
+        std::int32_t line;
+        std::string text;
+    };
+
+    explicit ReferenceCheck(const std::string &moreIds) : moreIds_(moreIds) {}
+
+    static void Warning(void *check, std::int32_t line, const char *text) {
+        static_cast<ReferenceCheck *>(check)->found_.push_back({line, std::string(text, std::strcspn(text, "\n"))});
+    }
+    void Find(std::int32_t line, const FormattedText &message) { found_.push_back({line, message.text}); }
+
+    void CheckDocument() {
+        for (const ConfigType *record : ListRecords<ConfigType>(Document.MenuList)) menu_.push_back(record);
+        for (std::size_t i = 0; i < menu_.size(); ++i) CheckMenuRecord(i);
+        used_.assign(menu_.size(), false);
+        std::vector<const FileType *> sections;
+        for (const FileType *section : ListRecords<FileType>(Document.SectionList)) {
+            CheckSectionPath(section, sections);
+            sections.push_back(section);
+            for (const ConfigType *entry : ListRecords<ConfigType>(&section->entries)) CheckSectionLine(entry);
+        }
+        for (std::size_t i = 0; i < menu_.size(); ++i)
+            if (!used_[i]) Find(menu_[i]->lineNumber, Formatted(ConfigurationInNoLine, menu_[i]->name.get()));
+    }
+
+    void CheckMenuRecord(std::size_t i) {
+        const ConfigType *record = menu_[i];
+        for (const char *id = record->token; *id != '\0'; ++id) {
+            if (std::strchr(record->token, *id) != id) continue;
+            for (std::size_t j = 0; j < i; ++j) {
+                if (std::strchr(menu_[j]->token, *id) == nullptr) continue;
+                Find(record->lineNumber, Formatted(SharedId, menu_[j]->name.get(), record->name.get(), *id));
+                break;
+            }
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            if (stricmp(menu_[j]->name, record->name) != 0) continue;
+            Find(record->lineNumber, Formatted(SameName, menu_[j]->name.get(), record->name.get()));
+            break;
+        }
+    }
+
+    bool IsKnownId(char id) const {
+        if (moreIds_.find(id) != std::string::npos) return true;
+        return std::any_of(menu_.begin(), menu_.end(),
+                           [id](const ConfigType *record) { return std::strchr(record->token, id) != nullptr; });
+    }
+
+    // The IDs of a well-formed expression under no '-', each once.
+    static std::string IdsNamedPlainly(const char *expression) {
+        std::vector<bool> negated(1, false);
+        bool pending = false;
+        std::string ids;
+        for (const char *c = expression; *c != '\0'; ++c) {
+            switch (*c) {
+            case '-': pending = true; break;
+            case '(':
+                negated.push_back(negated.back() || pending);
+                pending = false;
+                break;
+            case ')': negated.pop_back(); break;
+            case '|':
+            case '&': break;
+            default:
+                if (!negated.back() && !pending && ids.find(*c) == std::string::npos) ids += *c;
+                pending = false;
+            }
+        }
+        return ids;
+    }
+
+    void CheckSectionLine(const ConfigType *entry) {
+        if (entry->continued || FlagExpressionStatus(entry->token) != FlagExpressionOk) return;
+        for (char id : IdsNamedPlainly(entry->token))
+            if (!IsKnownId(id)) Find(entry->lineNumber, Formatted(UnknownId, id));
+        bool anywhere = false;
+        for (std::size_t i = 0; i < menu_.size(); ++i)
+            if (FlagExpressionHolds(entry->token, menu_[i]->token, moreIds_.c_str())) used_[i] = anywhere = true;
+        if (!anywhere) Find(entry->lineNumber, Formatted(LineForNone));
+    }
+
+    void CheckSectionPath(const FileType *section, const std::vector<const FileType *> &earlier) {
+        char path[DrivePathSize], earlierPath[DrivePathSize];
+        if (!DrivePath(section->name, path, sizeof path)) {
+            Find(section->lineNumber, Formatted(PointsOutside, section->name.get()));
+            return;
+        }
+        for (const FileType *other : earlier) {
+            if (stricmp(other->name, section->name) == 0 || !DrivePath(other->name, earlierPath, sizeof earlierPath) ||
+                stricmp(earlierPath, path) != 0)
+                continue;
+            Find(section->lineNumber, Formatted(SameFile, other->name.get(), section->name.get()));
+            break;
+        }
+    }
+
+    std::string moreIds_;
+    std::vector<const ConfigType *> menu_;
+    std::vector<bool> used_;
+    std::vector<Found> found_;
+};
+
+// Makes configuration files at random for check, from its seed: menus of
+// tokens that share IDs (with characters that are no ID, twice the same
+// one, or none at all) and names that differ in case alone; sections of
+// names that differ but give one path, or point outside; expressions of
+// every operator, bad ones, too deep ones, ones over more IDs than a
+// truth table covers, IDs no configuration has; malformed, stray and
+// continued lines; and the -I IDs to check it with.
+class RandomCheckFile {
+public:
+    explicit RandomCheckFile(unsigned seed) : random_(seed) {
+        const std::string every = "ABCDEFGHIJKL0123";
+        std::string shuffled = every;
+        std::shuffle(shuffled.begin(), shuffled.end(), random_);
+        ids_ = shuffled.substr(0, 2 + Below(every.size() - 1));
+        for (char id : ids_)
+            if (Chance(15)) moreIds_ += id;
+    }
+
+    std::string Make() {
+        std::string file;
+        if (Chance(20)) file += "stray line\n";
+        std::size_t sections = Below(8);
+        bool menuFirst = Chance(70);
+        if (menuFirst) file += Menu();
+        for (std::size_t i = 0; i < sections; ++i) file += Section();
+        if (!menuFirst || Chance(20)) file += Menu();
+        return Dos(file);
+    }
+    const std::string &MoreIds() const { return moreIds_; }
+
+private:
+    std::size_t Below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
+    bool Chance(int percent) { return static_cast<int>(Below(100)) < percent; }
+    template <typename T>
+    const T &Pick(const std::vector<T> &items) {
+        return items[Below(items.size())];
+    }
+    char Id() { return Chance(5) ? 'Z' : ids_[Below(ids_.size())]; }  // Z is no configuration's
+
+    std::string Token() {
+        std::string token;
+        for (std::size_t n = Below(3); n-- > 0;) token += Chance(70) ? Id() : Pick<char>({'-', '#', '_', '\xE9', 'z'});
+        if (token.empty() || Chance(30)) token += static_cast<char>(std::tolower(ids_[Below(ids_.size())]));
+        return token;
+    }
+
+    std::string Menu() {
+        std::string menu = Pick<std::string>({"[menu]\n", "[MENU]\n", "  [Menu]  \n"});
+        static const std::vector<std::string> names = {"Alpha", "alpha", "ALPHA", "Beta", "Beta Two", "beta two",
+                                                       "Gamma", "x",     "X",     "-h",   "Delta"};
+        for (std::size_t n = Below(2 + ids_.size()); n-- > 0;) {
+            if (Chance(10))
+                menu += Pick<std::string>({"\tLONELY\n", "; a comment\n", "\n", "[SCROLL=3]\n"});
+            else
+                menu += "\t" + Token() + "\t" + Pick(names) + "\n";
+        }
+        return menu;
+    }
+
+    std::string Operand(int depth) {
+        if (depth < 3 && Chance(20)) return "(" + Expression(depth + 1) + ")";
+        return std::string(Chance(25) ? "-" : "") + Id();
+    }
+
+    // Sometimes over more IDs than a truth table covers.
+    std::string Expression(int depth = 0) {
+        std::string expression = Operand(depth);
+        std::size_t more = depth == 0 && Chance(20) ? 8 + Below(12) : Below(3);
+        while (more-- > 0) expression += Pick<std::string>({"|", "&", "", "&-"}) + Operand(depth);
+        return expression;
+    }
+
+    std::string Entry() {
+        if (Chance(4)) return Pick<std::string>({"A|(", "&A", "A-", "()", "A||B", "A(B", "A)"});
+        if (Chance(2)) return std::string(11, '(') + Id() + std::string(11, ')');
+        return Expression();
+    }
+
+    std::string Section() {
+        static const std::vector<std::string> names = {"C:\\CONFIG.SYS",
+                                                       "config.sys",
+                                                       "c:\\config.sys",
+                                                       "\\CONFIG.SYS",
+                                                       "C:CONFIG.SYS",
+                                                       "C:/Config.Sys",
+                                                       "C:\\.\\CONFIG.SYS",
+                                                       "..\\x",
+                                                       "",
+                                                       ".",
+                                                       "C:\\",
+                                                       "AUTOEXEC.BAT",
+                                                       "c:\\autoexec.bat",
+                                                       "C:\\WIN\\SYSTEM.INI",
+                                                       "win\\system.ini",
+                                                       "C:\\WIN//SYSTEM.INI",
+                                                       "D:\\WIN\\..\\X"};
+        std::string section = "[file=" + Pick(names) + "]\n";
+        for (std::size_t n = Below(10); n-- > 0;) {
+            if (Chance(8))
+                section += Pick<std::string>({"\tLONELY\n", "; a comment\n", "\n", "[SCROLL=2]\n"});
+            else if (Chance(3))
+                // A later piece of a line that looks like an entry.
+                section += "\t" + std::string(1, Id()) + "\t" + std::string(252, 'x') + "\t" + Entry() + "\ty\n";
+            else
+                section += "\t" + Entry() + "\tLINE\n";
+        }
+        return section;
+    }
+
+    std::mt19937 random_;
+    std::string ids_;      // the IDs of the file's tokens
+    std::string moreIds_;  // those of -I
+};
+
+// check finds on random files exactly what the reference finds; seeds in
+// blocks, so that the blocks run side by side.
+struct BootmixCheckRandom : testing::TestWithParam<unsigned> {};
+
+constexpr unsigned kCheckFilesPerBlock = 50;
+
+TEST_P(BootmixCheckRandom, FindsWhatTheReferenceFinds) {
+    harness::ScratchDir dir(true);
+    for (unsigned seed = GetParam() * kCheckFilesPerBlock; seed < (GetParam() + 1) * kCheckFilesPerBlock; ++seed) {
+        RandomCheckFile maker(seed);
+        const std::string cfg = maker.Make();
+        harness::WriteBytes(dir / "bootmix.cfg", cfg);
+        std::vector<std::string> args = {"check"};
+        if (!maker.MoreIds().empty()) args.push_back("-I" + maker.MoreIds());
+        harness::Outcome outcome = harness::RunIn(dir, BOOTMIX, args, "", {});
+        const std::string expected = ReferenceCheck::Findings(dir / "bootmix.cfg", "bootmix.cfg", maker.MoreIds());
+        EXPECT_EQ(outcome.output, expected);
+        EXPECT_EQ(outcome.errors, "");
+        EXPECT_EQ(outcome.exitCode, expected.empty() ? 0 : 1);
+        if (HasFailure()) {
+            ADD_FAILURE() << "seed " << seed << ", -I" << maker.MoreIds() << ", file:\n" << cfg;
+            return;
+        }
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Seeds, BootmixCheckRandom, testing::Range(0u, 16u));
+
+// The benchmark's file of 40,000 configurations and 40,000 malformed
+// lines (bench_gencfg menu), which today's check takes half a minute over:
+// the findings of every kind counted, and some as they stand, those of
+// one line in the order found.
+TEST(BootmixCheck, ManyConfigurations) {
+    harness::ScratchDir dir;
+    ASSERT_EQ(harness::Run({BENCH_GENCFG, "menu", "40000", dir / "bootmix.cfg"}).exitCode, 0);
+    harness::Outcome outcome = harness::RunIn(dir, BOOTMIX, {"check"}, "", {});
+    EXPECT_EQ(outcome.errors, "");
+    EXPECT_EQ(outcome.exitCode, 1);
+    std::map<std::string, int> kinds;  // each message, its quoted names and IDs as ''
+    std::vector<std::string> findings;
+    for (std::size_t start = 0, end; (end = outcome.output.find('\n', start)) != std::string::npos; start = end + 1) {
+        findings.push_back(outcome.output.substr(start, end - start));
+        std::string kind = findings.back().substr(findings.back().find(": ") + 2);
+        for (std::size_t quote = 0; (quote = kind.find('\'', quote)) != std::string::npos; quote += 2)
+            kind.erase(quote + 1, kind.find('\'', quote + 1) - quote - 1);
+        ++kinds[kind];
+    }
+    const std::map<std::string, int> expected = {
+        {"Malformed Config Line", 40000},
+        {"configurations '' and '' share the ID ''", 44755},
+        {"configurations '' and '' have the same name", 400},
+        {"sections '' and '' are written to the same file", 80},
+        {"'' names no configuration", 1142},
+        {"this line takes part in no configuration", 1771},
+        {"configuration '' takes part in no line", 40},
+    };
+    EXPECT_EQ(kinds, expected);
+    ASSERT_EQ(findings.size(), 88188u);
+    const std::string some[] = {
+        "bootmix.cfg:10: configurations 'Configuration 00000' and 'Configuration 00007' share the ID 'A'",
+        "bootmix.cfg:102: configurations 'Configuration 00049' and 'configuration 00049' have the same name",
+        "bootmix.cfg:1002: configuration 'configuration 00949' takes part in no line",
+        "bootmix.cfg:40053: '8' names no configuration",
+        "bootmix.cfg:40053: this line takes part in no configuration",
+        "bootmix.cfg:40640: sections 'C:\\BOOT\\PART00024.BAT' and 'C:/Boot/Part00024.bat' are written to the same "
+        "file",
+        "bootmix.cfg:92000: Malformed Config Line",
+    };
+    std::size_t place = 0;
+    for (const std::string &finding : some) {
+        auto found = std::find(findings.begin() + place, findings.end(), finding);
+        EXPECT_NE(found, findings.end()) << finding;
+        place = found - findings.begin();
+    }
+    EXPECT_EQ(findings.front(), some[0]);
+    EXPECT_EQ(findings.back(), some[6]);
 }
 
 // Makes a file immutable for as long as the object lives, where the tests
