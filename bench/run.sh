@@ -93,6 +93,10 @@ for lines in "$@"; do
   fi
   expect_findings "$source"
   expect_findings "$menu"
+  # The line file that Enmix -S shares: the first 10,000 lines of Plain
+  # DOS in CONFIG.SYS, every tenth of them one the file does not have.
+  "$bootmix" "-C$source" show "Plain DOS" 'C:\CONFIG.SYS' | head -n 10000 |
+    awk 'NR % 10 == 0 { print "NEW " $0; next } { print }' >"$work/shared.txt"
 
   round=1
   while [ "$round" -le "$runs" ]; do
@@ -102,6 +106,8 @@ for lines in "$@"; do
     measure "config-$lines" dd-fsync dd "if=$source" "of=$copy" bs=1M conv=fsync status=none
     cp "$source" "$copy"
     measure "config-$lines" Enmix-Q "$enmix" -Q "-C$copy" Xenix 'C:\CONFIG.SYS='"$work/lines.txt"
+    cp "$source" "$copy"
+    measure "config-$lines" Enmix-S "$enmix" -Q -S "-C$copy" Xenix 'C:\CONFIG.SYS='"$work/shared.txt"
     cp "$source" "$copy"
     measure "config-$lines" Unmix "$unmix" "-C$copy" "Plain DOS"
     measure "config-$lines" Bootmix-show "$bootmix" "-C$source" show "Plain DOS"
@@ -133,7 +139,7 @@ awk -v runs="$runs" '
     if ($4 + 0 > peak[key] + 0) peak[key] = $4
   }
   END {
-    commands["config"] = "cp dd-fsync Enmix-Q Unmix Bootmix-show Bootmix-check"
+    commands["config"] = "cp dd-fsync Enmix-Q Enmix-S Unmix Bootmix-show Bootmix-check"
     commands["menu"] = "cp dd-fsync Bootmix-check"
     printf "Median of %d runs; peak memory is the largest of the runs. The menu file of a size\n", runs
     printf "holds LINES / 25 configurations and as many malformed lines.\n\n"
@@ -153,8 +159,8 @@ awk -v runs="$runs" '
     }
     if (!(("config-1000000 cp") in med) || !(("config-100000 cp") in med)) exit
     printf "\nTargets (1,000,000 lines; the menu file of 40,000 configurations):\n"
-    split("config Enmix-Q config Unmix config Bootmix-show config Bootmix-check menu Bootmix-check", targets, " ")
-    for (t = 1; t < 10; t += 2) {
+    split("config Enmix-Q config Enmix-S config Unmix config Bootmix-show config Bootmix-check menu Bootmix-check", targets, " ")
+    for (t = 1; t < 12; t += 2) {
       big = targets[t] "-1000000"; small = targets[t] "-100000"; name = targets[t + 1]
       ratio = med[big " " name] / med[big " dd-fsync"]
       printf "  %-6s %-13s %5.2f x dd-fsync (at most 4: %s)", targets[t], name, ratio, ratio <= 4 ? "met" : "NOT met"
