@@ -1,12 +1,16 @@
-// Fuzz target: sharing lines (Enmix -S). The input's bytes make the choices
-// of a random configuration file (menus of up to eight configurations, the
-// three operators, parentheses, implicit ORs, malformed lines, long lines,
-// repeated texts) and of line files drawn partly from its texts, for one to
-// three sections, a new one or one named twice among them. The shared
+// Fuzz target: sharing lines (Enmix -S, and -R for a configuration of the
+// file with an ID of its own). The input's bytes make the choices of a
+// random configuration file (menus of up to eight configurations, shared
+// IDs and IDs of two characters, the three operators, parentheses, implicit
+// ORs, malformed lines, long lines, repeated texts), of the configuration
+// added or replaced, and of line files drawn partly from its texts, for one
+// to three sections, a new one or one named twice among them. The shared
 // configuration must have the line files' lines, every other configuration
-// its own, with the fewest lines added and every changed line changed only
-// in its expression; a refusal must change nothing; deleting the
-// configuration again must keep every other configuration's lines.
+// its own, with the fewest lines added (as ShareLines counts them too) and
+// every changed line changed only in its expression (or, replacing, as a
+// deletion strips IDs); a refusal of a new configuration must change
+// nothing; deleting the configuration again must keep every other
+// configuration's lines.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

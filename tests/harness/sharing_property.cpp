@@ -13,6 +13,7 @@
 #include "config/document.h"
 #include "config/flagexpr.h"
 #include "config/selection.h"
+#include "config/stripping.h"
 #include "support/dosstr.h"
 #include "support/errortext.h"
 #include "support/limits.h"
@@ -24,14 +25,16 @@ namespace {
 // The name of the configuration the check adds.
 constexpr char SharedName[] = "Shared";
 
-// What the check knows of the whole run: where it works, the ID of the
-// configuration it adds, and the lines whose expressions the reader warned
-// about as it read the file.
+// What the check knows of the whole run: where it works, the configuration
+// whose lines it shares (one it adds, or one of the file's it replaces), and
+// the lines whose expressions the reader warned about as it read the file.
 struct Run {
     std::string dir;
-    char id;
-    std::string ids;
+    char id;          // the ID its paired and new lines get
+    std::string ids;  // its menu token
     std::set<std::int32_t> warned;
+    std::string strip;  // when it is replaced: the IDs no other configuration has; else empty
+    std::vector<const Node *> warnedLines;
 };
 
 // A line file for a section: its bytes, and its lines as Bootmix show
@@ -40,7 +43,14 @@ struct LineFile {
     std::string name;  // of the section, as the command line gives it
     std::string bytes;
     std::vector<std::string> lines;
+    bool direct;  // shared by ShareLines itself, whose counts are checked, rather than as Enmix reads the file
 };
+
+// Whether the expression as written names one of the IDs, case ignored.
+bool NamesAny(std::string_view expression, const std::string &ids) {
+    return std::any_of(expression.begin(), expression.end(),
+                       [&ids](char c) { return ids.find(ToUpperAscii(c)) != std::string::npos; });
+}
 
 // The text of an entry line as Bootmix show prints it.
 std::string ShownText(const ConfigType *entry) {
@@ -186,15 +196,20 @@ FileType *SectionNamed(const std::string &name) {
 struct Before {
     std::vector<std::pair<const Node *, std::string>> lines;
     std::map<const ConfigType *, std::pair<std::string, bool>> entries;
-    const Node *anchor;  // where the lines of a line file go when none is paired
+    std::map<const Node *, const Node *> laterPieces;  // the first piece of each entry's later pieces
+    const Node *anchor;                                // where the lines of a line file go when none is paired
 };
 
 Before TakeBefore(const Run &run, const FileType *section) {
-    Before before = {{}, {}, nullptr};
+    Before before = {{}, {}, {}, nullptr};
     for (const Node *line : ListRecords(Document.LineList)) before.lines.emplace_back(line, line->name.get());
     if (section == nullptr) return before;
-    for (const ConfigType *entry : ListRecords<ConfigType>(&section->entries))
-        if (!entry->continued) before.entries[entry] = {entry->token.get(), TakesPart(entry, run.ids.c_str(), nullptr)};
+    for (const ConfigType *entry : ListRecords<ConfigType>(&section->entries)) {
+        if (entry->continued) continue;
+        before.entries[entry] = {entry->token.get(), TakesPart(entry, run.ids.c_str(), nullptr)};
+        for (const Node *piece = NextPiece(entry->line); piece != nullptr; piece = NextPiece(piece))
+            before.laterPieces[piece] = entry->line;
+    }
     before.anchor = ListIsEmpty(&section->entries) ? section->headerLine.get()
                                                    : LastPiece(ListLast<ConfigType>(&section->entries)->line);
     return before;
@@ -208,7 +223,10 @@ const ConfigType *StuckLine(const Run &run, const FileType *section, const std::
     for (const ConfigType *entry : ListRecords<ConfigType>(&section->entries)) {
         // A line of the configuration's ID alone goes as it leaves.
         bool goes = std::string(entry->token) == std::string(1, run.id);
-        if (!TakesPart(entry, run.ids.c_str(), nullptr) || CanLeave(run, entry) || goes) continue;
+        // One that loses the IDs of a configuration being replaced may
+        // leave it with them.
+        bool loses = NamesAny(entry->token.get(), run.strip);
+        if (!TakesPart(entry, run.ids.c_str(), nullptr) || CanLeave(run, entry) || goes || loses) continue;
         bool candidate = NextPiece(entry->line) == nullptr && run.warned.count(entry->lineNumber) == 0 &&
                          texts.count(ShownText(entry)) != 0;
         if (!candidate) return entry;
@@ -216,24 +234,87 @@ const ConfigType *StuckLine(const Run &run, const FileType *section, const std::
     return nullptr;
 }
 
-// After a refusal: the document is as it was, and the line refused takes
-// part in the configuration and cannot leave it.
+// After a refusal: the line refused took part in the configuration, and
+// still does (for a configuration being replaced, once it lost the IDs only
+// that one has), and cannot leave it. When the configuration is new, the
+// document is as it was; when it is replaced, its lines may have lost those
+// IDs already, which a run that stops never writes.
 std::string CheckRefusal(const Run &run, const Before &before, std::int32_t refusedLine) {
     std::vector<std::pair<const Node *, std::string>> lines;
     for (const Node *line : ListRecords(Document.LineList)) lines.emplace_back(line, line->name.get());
-    if (lines != before.lines) return "the lines changed, yet the sharing was refused";
+    if (run.strip.empty() && lines != before.lines) return "the lines changed, yet the sharing was refused";
     for (const auto &[entry, was] : before.entries) {
-        if (was.first != entry->token.get()) return "a token changed, yet the sharing was refused";
-        if (entry->lineNumber == refusedLine && was.second && !CanLeave(run, entry)) return "";
+        if (run.strip.empty() && was.first != entry->token.get()) return "a token changed, yet the sharing was refused";
+        if (entry->lineNumber == refusedLine && was.second && TakesPart(entry, run.ids.c_str(), nullptr) &&
+            !CanLeave(run, entry))
+            return "";
     }
     return "the refused line " + std::to_string(refusedLine) + " is no line of the configuration that cannot leave it";
 }
 
-// The text a line that was there before the step should have now: its
-// expression rewritten where the line joined or left the configuration,
-// and a line feed where it was the file's last line and lines follow it.
-std::string ExpectedText(const Run &run, const Before &before, const Node *line, const std::string &text) {
+// The expression as its token copy has it, upper-cased.
+std::string Upper(std::string expression) {
+    std::transform(expression.begin(), expression.end(), expression.begin(), [](char c) { return ToUpperAscii(c); });
+    return expression;
+}
+
+// Whether the text is what is left of the word once characters are taken
+// out of it, in order.
+bool IsLeftOf(const std::string &left, const std::string &word) {
+    std::size_t at = 0;
+    for (char c : word) at += at < left.size() && left[at] == c ? 1 : 0;
+    return at == left.size();
+}
+
+// The text a line of a configuration being replaced should have now that it
+// left it, which its text now tells among what may be: a line that names
+// IDs only that configuration has may be dropped, be kept as it is, or lose
+// them, the characters taken out coming back as blanks right after its
+// expression; where it still takes part then, it leaves as a line of a new
+// configuration does. Not the text now when none of those fits.
+std::string LeftReplaced(const Run &run, const std::string &text, const std::string &now) {
+    auto [start, end] = WordPlace(text);
+    std::string word = text.substr(start, end - start);
+    std::string leaving = text.substr(0, start) + Leaving(word, run.id) + text.substr(end);
+    if (!NamesAny(word, run.strip)) return leaving;
+    // Under ORs and parentheses alone taking IDs out keeps what the line
+    // means to every other configuration: such a line is never kept as it is.
+    bool strips = word.find_first_of("&-") == std::string::npos &&
+                  FlagExpressionStatus(Upper(word).c_str()) == FlagExpressionOk;
+    if (now.empty() || (!strips && (now == leaving || now == leaving + "\n"))) return now.empty() ? now : leaving;
+    // What is left of the expression, as its text now tells: the word now,
+    // or for a line that leaves, that word less "&-T" and less the
+    // parentheses around it too.
+    auto [nowStart, nowEnd] = WordPlace(now);
+    const std::string written = now.substr(nowStart, nowEnd - nowStart), notId = std::string("&-") + run.id;
+    std::vector<std::string> lefts = {written};
+    if (written.size() > notId.size() && written.compare(written.size() - notId.size(), notId.size(), notId) == 0) {
+        std::string bare = written.substr(0, written.size() - notId.size());
+        lefts.push_back(bare);
+        if (bare.size() > 2 && bare.front() == '(' && bare.back() == ')')
+            lefts.push_back(bare.substr(1, bare.size() - 2));
+    }
+    for (const std::string &left : lefts) {
+        if (left.empty() || NamesAny(left, run.strip) || !IsLeftOf(left, word)) continue;
+        bool stays = FlagExpressionHolds(Upper(left).c_str(), run.ids.c_str(), nullptr);
+        std::string expected = text.substr(0, start) + (stays ? Leaving(left, run.id) : left) +
+                               std::string(word.size() - left.size(), ' ') + text.substr(end);
+        // The file's last line gets a line feed when lines follow it.
+        if (expected == now || expected + "\n" == now) return expected;
+    }
+    return "(no stripping of " + word + " gives this)";
+}
+
+// The text a line that was there before the step should have now (its text
+// now tells which of what may be): its expression rewritten where the line
+// joined or left the configuration, nothing where it was dropped, and a
+// line feed where it was the file's last line and lines follow it.
+std::string ExpectedText(const Run &run, const Before &before, const Node *line, const std::string &text,
+                         const std::string &now) {
     std::string expected = text;
+    // A later piece of a line is dropped with its first piece.
+    auto piece = before.laterPieces.find(line);
+    if (piece != before.laterPieces.end() && piece->second->name.get()[0] == '\0') expected.clear();
     for (const auto &[entry, was] : before.entries) {
         if (entry->line != line) continue;
         bool takesPart = TakesPart(entry, run.ids.c_str(), nullptr);
@@ -243,7 +324,10 @@ std::string ExpectedText(const Run &run, const Before &before, const Node *line,
         if (!takesPart && was.first == std::string(1, run.id)) return "";
         auto [start, end] = WordPlace(text);
         std::string_view word(text.data() + start, end - start);
-        expected.replace(start, end - start, takesPart ? Joining(word, run.id) : Leaving(word, run.id));
+        if (!takesPart && !run.strip.empty())
+            expected = LeftReplaced(run, text, now);
+        else
+            expected.replace(start, end - start, takesPart ? Joining(word, run.id) : Leaving(word, run.id));
     }
     // A line dropped before writes nothing and gets no line feed.
     if (line == before.lines.back().first && line->succ->succ != nullptr && !expected.empty() &&
@@ -266,7 +350,7 @@ std::string CheckLines(const Run &run, const Before &before, const LineFile &fil
     for (const Node *line : ListRecords(Document.LineList)) {
         std::string text = line->name.get();
         if (at < before.lines.size() && line == before.lines[at].first) {
-            std::string expected = ExpectedText(run, before, line, before.lines[at].second);
+            std::string expected = ExpectedText(run, before, line, before.lines[at].second, text);
             if (text != expected)
                 return "the line\n" + before.lines[at].second + "became\n" + text + "for\n" + expected;
             ++at;
@@ -284,6 +368,17 @@ std::string CheckLines(const Run &run, const Before &before, const LineFile &fil
     return at == before.lines.size() ? "" : "a line was dropped";
 }
 
+// The line itself, or where it was dropped the last line before it that
+// was there before the step and is written: a dropped line writes nothing,
+// so that a line after it stands right after that one.
+const Node *Written(const Before &before, const Node *line) {
+    auto old = [&before](const Node *node) {
+        return std::any_of(before.lines.begin(), before.lines.end(), [node](auto &was) { return was.first == node; });
+    };
+    while (line->name.get()[0] == '\0' || !old(line)) line = line->pred;
+    return line;
+}
+
 // Checks where the new lines of the configuration went: each right after
 // the configuration's line before it; those before its first line that was
 // there already right before that line; with none there already after the
@@ -298,7 +393,7 @@ std::string CheckPlaces(const Run &run, const Before &before, const FileType *se
         const Node *line = lines[k]->line;
         bool placed = k > 0                      ? line->pred == LastPiece(lines[k - 1]->line)
                       : paired != lines.end()    ? true
-                      : before.anchor != nullptr ? line->pred == before.anchor
+                      : before.anchor != nullptr ? Written(before, line->pred) == Written(before, before.anchor)
                                                  : line->pred == section->headerLine.get();
         if (!placed) return "the new line " + std::string(line->name) + "is out of its place";
     }
@@ -308,8 +403,40 @@ std::string CheckPlaces(const Run &run, const Before &before, const FileType *se
     return "";
 }
 
-// Shares the line file into its section as Enmix -S does, and checks the
-// step; refused is set when a line could not leave the configuration.
+// The line file's lines as ShareLines takes them: nodes of the document's
+// space, each with its line feed but for the last where the file has none.
+List *LineNodes(const LineFile &file) {
+    List *nodes = ListCreate(nullptr);
+    bool ended = !file.bytes.empty() && file.bytes.back() == '\n';
+    for (std::size_t k = 0; k < file.lines.size(); ++k) {
+        std::string text = file.lines[k] + (k + 1 < file.lines.size() || ended ? "\n" : "");
+        Node *node = NodeCreate(sizeof(Node), nullptr);
+        node->name = SpaceText(text.data(), text.size());
+        ListAddTail(nodes, node);
+    }
+    return nodes;
+}
+
+// Shares the line file into its section as Enmix -S or -R does, or by
+// ShareLines itself for a section there is when the file says so, whose
+// counts then go to count. True when it shared; else refusedLine is the
+// line that could not leave the configuration, or -1 for another failure.
+bool Share(const Run &run, const LineFile &file, FileType *section, ShareCount *count, std::int32_t *refusedLine) {
+    const ShareTarget target = {run.ids.c_str(), run.id, run.strip.empty() ? nullptr : run.strip.c_str()};
+    *refusedLine = -1;
+    if (section != nullptr && file.direct) {
+        Failure failure;
+        if (ShareLines(section, target, LineNodes(file), count, &failure)) return true;
+        if (failure.what == Failed::CannotLeave) *refusedLine = failure.line;
+        return false;
+    }
+    const std::string path = run.dir + "/lines.txt";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << file.bytes;
+    return ShareFileSection(file.name.c_str(), path.c_str(), target, refusedLine) != 0;
+}
+
+// Shares the line file into its section and checks the step; refused is
+// set when a line could not leave the configuration.
 std::string ShareStep(const Run &run, const LineFile &file, bool *refused) {
     FileType *section = SectionNamed(file.name);
     Before before = TakeBefore(run, section);
@@ -318,11 +445,9 @@ std::string ShareStep(const Run &run, const LineFile &file, bool *refused) {
     int tookPart = 0;
     for (const auto &entry : before.entries) tookPart += entry.second.second ? 1 : 0;
     const ConfigType *stuck = StuckLine(run, section, file.lines);
-    const std::string path = run.dir + "/lines.txt";
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << file.bytes;
-    std::int32_t refusedLine = -1;
-    const ShareTarget target = {run.ids.c_str(), run.id, nullptr};
-    if (ShareFileSection(file.name.c_str(), path.c_str(), target, &refusedLine) == 0) {
+    std::int32_t refusedLine;
+    ShareCount count = {-1, -1, -1};
+    if (!Share(run, file, section, &count, &refusedLine)) {
         // A refusal without a line number reads as a failure with
         // ErrorText, which Enmix prints.
         if (refusedLine < 0)
@@ -348,6 +473,10 @@ std::string ShareStep(const Run &run, const LineFile &file, bool *refused) {
     if (takenOut != tookPart - best.worth.takingPart)
         return std::to_string(takenOut) + " lines taken out, for " + std::to_string(tookPart) + " less " +
                std::to_string(best.worth.takingPart) + " paired";
+    if (count.shared >= 0 && (count.shared != best.worth.pairs || count.added != added || count.takenOut != takenOut))
+        return "ShareLines counts " + std::to_string(count.shared) + " shared, " + std::to_string(count.added) +
+               " added, " + std::to_string(count.takenOut) + " taken out, for " + std::to_string(best.worth.pairs) +
+               ", " + std::to_string(added) + ", " + std::to_string(takenOut);
     // The lines that were there and take part now are the pairs made.
     std::vector<const ConfigType *> paired;
     for (const Candidate &candidate : candidates)
@@ -390,7 +519,7 @@ std::vector<std::string> OwnTexts(const FileType *section) {
 // with some left out, or texts drawn at random, with blank lines between,
 // CR LF or LF line ends, and now and then no line end at its end.
 LineFile RandomLineFile(const Chooser &choose, const std::string &name, const std::vector<std::string> &all) {
-    LineFile file = {name, "", {}};
+    LineFile file = {name, "", {}, choose(4) != 0};
     std::vector<std::string> own = OwnTexts(SectionNamed(name));
     if (choose(2) == 0) {
         for (const std::string &text : own) {
@@ -440,15 +569,19 @@ std::vector<std::string> AllTexts() {
     return texts;
 }
 
-// Shares every line file and checks the file that results, as it reads
-// back: the configuration's lines, every other configuration's, the
+// Shares every line file for the configuration, the k-th of the menu (one
+// past the last when it is added), and checks the file that results, as it
+// reads back: the configuration's lines, every other configuration's, the
 // reader's warnings, and a deletion of the configuration.
-std::string CheckShared(const Run &run, const std::vector<LineFile> &files, bool *refused) {
+std::string CheckShared(const Run &run, const std::vector<LineFile> &files, std::size_t k, bool *refused) {
     std::vector<std::string> tokens = Tokens();
     std::vector<Lines> others;
     for (const std::string &token : tokens) others.push_back(LinesOf(token));
     Lines expected = LinesOf(run.ids);
-    AddMenuLine(Document.MenuList, SharedName, run.id);
+    if (k == tokens.size()) {
+        AddMenuLine(Document.MenuList, SharedName, run.id);
+        tokens.push_back(run.ids);
+    }
     for (const LineFile &file : files) {
         std::string broken = ShareStep(run, file, refused);
         if (!broken.empty()) return broken + "\nas it shared into [" + file.name + "]";
@@ -460,20 +593,45 @@ std::string CheckShared(const Run &run, const std::vector<LineFile> &files, bool
     for (const FileType *section : ListRecords<FileType>(Document.SectionList)) places[section->name.get()] = place++;
     expected.resize(place);
     for (const LineFile &file : files) expected[places[SectionNamed(file.name)->name.get()]] = file.lines;
+    // A warning goes with the piece of a long line a deletion's rules drop.
+    auto dropped = [](const Node *line) { return line->name.get()[0] == '\0'; };
+    std::size_t gone = static_cast<std::size_t>(std::count_if(run.warnedLines.begin(), run.warnedLines.end(), dropped));
     std::vector<std::int32_t> warned;
     if (!Save(run.dir + "/shared.cfg") || !Load(run.dir + "/shared.cfg", &warned))
         return "the shared file cannot be read";
-    if (warned.size() != run.warned.size()) return "the shared file draws other warnings";
-    tokens.push_back(run.ids);
-    if (Tokens() != tokens) return "the menu is not the menu with the configuration added";
+    if (warned.size() + gone != run.warned.size()) return "the shared file draws other warnings";
+    if (Tokens() != tokens) return "the menu is not the menu as it was, with the configuration added when it is new";
     Lines found = LinesOf(run.ids);
     if (found != expected) return Broken("the shared configuration's lines", expected, found);
-    for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
-        others[k].resize(place);
-        Lines after = LinesOf(tokens[k]);
-        if (after != others[k]) return Broken("sharing changed the lines of " + tokens[k], others[k], after);
+    for (std::size_t other = 0; other < others.size(); ++other) {
+        if (other == k) continue;
+        others[other].resize(place);
+        Lines after = LinesOf(tokens[other]);
+        if (after != others[other])
+            return Broken("sharing changed the lines of " + tokens[other], others[other], after);
     }
-    return CheckDeletion(run.dir, tokens.size() - 1);
+    return CheckDeletion(run.dir, k);
+}
+
+// The k-th record of the menu.
+const ConfigType *MenuRecord(std::size_t k) {
+    for (const ConfigType *record : ListRecords<ConfigType>(Document.MenuList))
+        if (k-- == 0) return record;
+    return nullptr;
+}
+
+// The IDs of the k-th menu token that no other token has, in its order: the
+// IDs a configuration being replaced loses from its lines that leave it,
+// the first its tag.
+std::string OwnIdsOf(const std::vector<std::string> &tokens, std::size_t k) {
+    std::string own;
+    for (char id : tokens[k]) {
+        bool another = false;
+        for (std::size_t other = 0; other < tokens.size(); ++other)
+            another = another || (other != k && tokens[other].find(id) != std::string::npos);
+        if (IsLetterOrDigit(static_cast<unsigned char>(id)) && !another) own += id;
+    }
+    return own;
 }
 
 }  // namespace
@@ -496,14 +654,39 @@ SharingOutcome CheckSharing(const std::string &dir, const std::string &bytes, co
     std::ofstream(original, std::ios::binary | std::ios::trunc) << bytes;
     SharingOutcome outcome;
     std::vector<std::int32_t> warned;
-    char id = Load(original, &warned) ? ChooseId(SharedName) : 0;
-    if (id != 0) {
-        Run run = {dir, id, std::string(1, id), {warned.begin(), warned.end()}};
+    if (!Load(original, &warned)) {
+        ReleaseDocument();
+        return outcome;
+    }
+    std::vector<std::string> tokens = Tokens();
+    std::vector<std::size_t> replaceable;
+    for (std::size_t k = 0; k < tokens.size(); ++k)
+        if (!OwnIdsOf(tokens, k).empty()) replaceable.push_back(k);
+    Run run = {dir, 0, "", {warned.begin(), warned.end()}, "", {}};
+    std::int32_t number = 0;
+    for (const Node *line : ListRecords(Document.LineList))
+        if (run.warned.count(++number) != 0) run.warnedLines.push_back(line);
+    std::size_t k = tokens.size();
+    if (!replaceable.empty() && choose(2) == 0) {
+        k = replaceable[choose(static_cast<unsigned>(replaceable.size()))];
+        run.ids = tokens[k];
+        run.strip = OwnIdsOf(tokens, k);
+        run.id = run.strip[0];
+        outcome.replaced = true;
+        // The IDs Enmix -R takes for the configuration's own.
+        char own[LineBufferSize];
+        OwnIds(MenuRecord(k), own, sizeof own);
+        if (run.strip != own) outcome.broken = "OwnIds gives " + std::string(own) + " for " + run.strip;
+    } else {
+        run.id = ChooseId(SharedName);
+        run.ids = std::string(1, run.id);
+    }
+    if (run.id != 0 && outcome.broken.empty()) {
         std::vector<std::string> all = AllTexts();
         std::vector<LineFile> files;
         for (const std::string &name : SectionsToShare(choose, twice))
             files.push_back(RandomLineFile(choose, name, all));
-        outcome.broken = CheckShared(run, files, &outcome.refused);
+        outcome.broken = CheckShared(run, files, k, &outcome.refused);
         if (!outcome.broken.empty())
             for (const LineFile &file : files) outcome.broken += "\n[" + file.name + "]=\n" + file.bytes;
     }
