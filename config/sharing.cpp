@@ -311,7 +311,8 @@ bool ShareLines(FileType *section, const ShareTarget &target, List *lines, Share
     if (paired < 0) return SetFailure(failure, Failed::Memory, ENOMEM);
     // A line of a configuration being replaced first loses the IDs it
     // alone has; every line that leaves the configuration then must be able
-    // to, before anything else changes.
+    // to, before anything else changes (a refusal after stripping leaves the
+    // document changed in memory: the run stops, and nothing is saved).
     if (target.strip != nullptr) {
         IdsToStrip stripped = IdsOf(target.strip);
         for (int j = 0; j < entryCount; ++j) {
