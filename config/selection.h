@@ -24,16 +24,18 @@ bool TakesPart(const ConfigType *entry, const char *ids, const char *moreIds);
 // at the entry's line, in order, as string views: EntryText of the first
 // piece, then every later piece as it stands, without the line feed that
 // ends the line.
+// The text without the line feed that ends it, if any.
+inline std::string_view WithoutLineEnd(const char *text) {
+    std::string_view part(text);
+    if (!part.empty() && part.back() == '\n') part.remove_suffix(1);
+    return part;
+}
+
 template <typename Visit>
 void ForEachLinePart(const Node *line, Visit visit) {
-    auto withoutLineEnd = [](const char *text) {
-        std::string_view part(text);
-        if (!part.empty() && part.back() == '\n') part.remove_suffix(1);
-        return part;
-    };
-    visit(withoutLineEnd(EntryText(line)));
+    visit(WithoutLineEnd(EntryText(line)));
     for (const Node *piece = NextPiece(line); piece != nullptr; piece = NextPiece(piece))
-        visit(withoutLineEnd(piece->name));
+        visit(WithoutLineEnd(piece->name));
 }
 
 // A line of a file section as a configuration has it: its text (the name),

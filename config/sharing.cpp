@@ -69,13 +69,6 @@ Record *Carve(std::size_t count) {
     return reinterpret_cast<Record *>(SpaceCarve(count * sizeof(Record) + 1, alignof(Record)));
 }
 
-// The text of a line as a configuration has it, without its line end.
-std::string_view TextOf(const char *text) {
-    std::string_view line(text);
-    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-    return line;
-}
-
 // Whether the expression has an OR outside parentheses: a '|', or two
 // operands side by side ("AB", "A-B", "A(B)").
 bool HasOuterOr(const char *expression) {
@@ -166,7 +159,7 @@ Entry *CollectEntries(FileType *section, const char *ids, const Rewrite &joining
         if (record->continued) continue;
         Entry &entry = entries[at++];
         entry.record = record;
-        entry.text = TextOf(EntryText(record->line));
+        entry.text = WithoutLineEnd(EntryText(record->line));
         entry.takesPart = TakesPart(record, ids, nullptr);
         entry.candidate = NextPiece(record->line) == nullptr &&
                           FlagExpressionStatus(record->token) == FlagExpressionOk &&
@@ -303,7 +296,7 @@ bool ShareLines(FileType *section, const ShareTarget &target, List *lines, Share
     int at = 0;
     for (Node *line : ListRecords(lines)) {
         nodes[at] = line;
-        texts[at++] = TextOf(line->name);
+        texts[at++] = WithoutLineEnd(line->name);
     }
     int entryCount;
     Entry *entries = CollectEntries(section, ids, joining, &entryCount);

@@ -26,11 +26,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     static const std::string dir = ScratchPath(".");
-    std::size_t used = 0;
-    // Past the end of the input every choice is the first.
-    property::Chooser choose = [&](unsigned bound) {
-        return used < size ? static_cast<unsigned>(data[used++] % bound) : 0u;
-    };
+    property::Chooser choose = ChooserOf<property::Chooser>(data, size);
     std::string file = property::RandomSharingFile(choose);
     property::SharingOutcome outcome = property::CheckSharing(dir, file, choose, true);
     if (!outcome.broken.empty()) std::fprintf(stderr, "%s\nin the file\n%s\n", outcome.broken.c_str(), file.c_str());

@@ -20,11 +20,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     static const std::string dir = ScratchPath(".");
-    std::size_t used = 0;
-    // Past the end of the input every choice is the first.
-    property::Chooser choose = [&](unsigned bound) {
-        return used < size ? static_cast<unsigned>(data[used++] % bound) : 0u;
-    };
+    property::Chooser choose = ChooserOf<property::Chooser>(data, size);
     std::string broken = property::CheckDeletions(dir, property::RandomConfigFile(choose));
     if (!broken.empty()) std::fprintf(stderr, "%s\n", broken.c_str());
     Require(broken.empty(), "a deletion keeps every other configuration's lines");

@@ -18,6 +18,15 @@ std::string ScratchPath(const char *name);
 void WriteFileBytes(const std::string &path, const std::uint8_t *data, std::size_t size);
 std::string ReadFileBytes(const std::string &path);
 
+// The choices of a property test drawn from the fuzzer's input, a byte a
+// choice; past the end of the input every choice is the first.
+template <typename Chooser>
+Chooser ChooserOf(const std::uint8_t *data, std::size_t size) {
+    return [data, size, used = std::size_t{0}](unsigned bound) mutable {
+        return used < size ? static_cast<unsigned>(data[used++] % bound) : 0u;
+    };
+}
+
 // Ends the run with a report on standard error when a property is broken.
 void Require(bool holds, const char *property);
 

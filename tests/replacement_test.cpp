@@ -269,6 +269,20 @@ TEST_P(Replacement, AnotherUsersLinkInASharedDirectoryIsRefused) {
     }
 }
 
+// The user's own link in a shared sticky directory is followed, as the
+// kernel's rule has it, and stays a link to the file it names.
+TEST_P(Replacement, TheUsersOwnLinkInASharedDirectoryIsFollowed) {
+    const Change &change = GetParam();
+    harness::ScratchDir shared, elsewhere;
+    ASSERT_EQ(chmod(shared.path.c_str(), 01777), 0);
+    const std::string file = shared / "bootmix.cfg", target = elsewhere / "mine.cfg";
+    harness::WriteBytes(target, kFile);
+    ASSERT_EQ(symlink(target.c_str(), file.c_str()), 0);
+    ExpectRun(change, shared);
+    EXPECT_TRUE(S_ISLNK(StatOf(file).st_mode));
+    EXPECT_EQ(harness::ReadBytes(target), change.after);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothTools, Replacement, testing::ValuesIn(kChanges),
                          [](const testing::TestParamInfo<Change> &info) { return std::string(info.param.name); });
 

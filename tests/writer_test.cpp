@@ -151,9 +151,21 @@ TEST_F(WriterTest, ASymbolicLinkStaysALink) {
 }
 
 // The save replaces the file that was held and read, in its directory:
-// when another file or a link takes its name meanwhile, nothing is
-// written, neither there nor where the link leads.
+// when the file is gone, or another file or a link takes its name
+// meanwhile, nothing is written, neither there nor where the link leads.
 TEST_F(WriterTest, AFileReplacedMeanwhileIsNotWritten) {
+    {
+        SCOPED_TRACE("the file is gone");
+        WriteBytes(path, "[menu]\r\nA Windows\r\n");
+        HeldFile held;
+        Failure failure;
+        ASSERT_TRUE(OpenHeldFile(path.c_str(), &held, &failure));
+        std::filesystem::remove(path);
+        EXPECT_EQ(WriteConfigFile(&held, &failure), 1);
+        EXPECT_EQ(failure.what, Failed::Replaced);
+        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_EQ(Strays({}), std::vector<std::string>{});
+    }
     for (bool byLink : {false, true}) {
         SCOPED_TRACE(byLink ? "a link took its place" : "another file took its place");
         WriteBytes(path, "[menu]\r\nA Windows\r\n");
