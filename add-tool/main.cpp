@@ -9,6 +9,7 @@
 #include "cmdline/startrun.h"
 #include "cmdline/toolvoice.h"
 #include "config/document.h"
+#include "config/dosname.h"
 #include "config/sharing.h"
 #include "config/stripping.h"
 #include "config/toolflow.h"
@@ -56,7 +57,8 @@ bool LoadDocument(const char *path, const HeldFile *held) {
 }
 
 // Merges every section=file argument for the configuration, sharing lines
-// when share; false after printing why one failed.
+// when share; false after printing why one failed. A section name that
+// write would refuse is refused.
 bool MergeFileList(char **list, const ShareTarget &target, bool share, const char *name) {
     for (char **argument = list; argument != nullptr && *argument != nullptr; ++argument) {
         char *equals = std::strchr(*argument, '=');
@@ -65,6 +67,12 @@ bool MergeFileList(char **list, const ShareTarget &target, bool share, const cha
             return false;
         }
         *equals = '\0';
+        // A name that no header can hold is the merge's to refuse, as the
+        // name of a new section: it may name a section that is there.
+        if (FitsNewSection(*argument) && DriveRefuses(JudgeDosName(*argument).fault)) {
+            std::printf(NotOnDriveLine, *argument);
+            return false;
+        }
         CurrentLineFile = equals + 1;
         std::int32_t refused = -1;
         int merged = share ? ShareFileSection(*argument, CurrentLineFile, target, &refused)

@@ -24,12 +24,6 @@ List *LineFileFailure(const char *format, const char *path, int lineNumber = 0) 
     return nullptr;
 }
 
-// Whether Enmix can make a section of the name: its header must be one
-// piece of a line.
-bool FitsNewSection(const char *name) {
-    return std::strlen(name) <= LongestNewSectionName && std::strpbrk(name, "\r\n") == nullptr;
-}
-
 // Makes a section at the end of the file, its header the last line.
 FileType *MakeFileSection(const char *name, const char *path) {
     if (Verbose) std::printf(NewSectionLine, name);
@@ -133,6 +127,10 @@ FileType *SectionToMergeInto(const char *sectionName, const char *path) {
 }
 
 }  // namespace
+
+bool FitsNewSection(const char *name) {
+    return std::strlen(name) <= LongestNewSectionName && std::strpbrk(name, "\r\n") == nullptr;
+}
 
 int AddFileSection(const char *sectionName, const char *path, char id) {
     List *lines = LoadLineFile(path);

@@ -11,6 +11,10 @@
 #include "config/document.h"
 #include "config/sharing.h"
 
+// Whether Enmix can make a section of the name: its header must be one
+// piece of a line.
+bool FitsNewSection(const char *name);
+
 // Merges the line file at path into the named section, which is made at the
 // end of the file when there is none. 1 when merged; 0 with ErrorText and
 // ErrorCode set when the line file cannot be used or the new section's name

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "boot-tool/bootmix.h"
-#include "boot-tool/drive.h"
 #include "boot-tool/messages.h"
+#include "config/dosname.h"
 #include "config/flagexpr.h"
 #include "support/dosstr.h"
 #include "support/formatted.h"
@@ -53,7 +53,8 @@ struct IdSet : Hashed {
     TruthTable holding;            // those of them under which one of the expressions holds
 };
 
-// The sections written to one path below the drive, which is the name.
+// The sections written to one path below the drive, case ignored, which
+// is the name, as the first of them spells it.
 struct SharedPath : Hashed {
     Ref<const FileType> first;    // the first of them
     Ref<const FileType> renamed;  // the first whose name is not the first one's, if any
@@ -390,16 +391,13 @@ void CheckSectionLine(Check *check, const ConfigType *entry) {
     if (!anywhere) FindText(check, entry->lineNumber, check->lineForNone);
 }
 
-// A name that points outside the drive, or the first section before the
-// section whose name differs but whose file is the same.
-void CheckSectionPath(Check *check, const FileType *section) {
-    char path[DrivePathSize];
-    if (!DrivePath(section->name, path, sizeof path)) {
-        Find(check, section->lineNumber, Formatted(PointsOutside, section->name.get()));
-        return;
-    }
+// The first section before the section whose name differs, case ignored,
+// but whose DOS file is the same: one finding, that the two are one DOS
+// file when their paths differ in case, else that they are written to the
+// same file.
+void CheckSharedPath(Check *check, const FileType *section, const char *path) {
     std::uint64_t hash = HashIgnoringCase(path);
-    auto same = [&path](const SharedPath *shared) { return stricmp(shared->name, path) == 0; };
+    auto same = [path](const SharedPath *shared) { return stricmp(shared->name, path) == 0; };
     SharedPath *shared = Look<SharedPath>(&check->paths, hash, same);
     if (shared == nullptr) {
         char *copy = SpaceText(path, std::strlen(path));
@@ -415,8 +413,32 @@ void CheckSectionPath(Check *check, const FileType *section) {
     bool firstRenamed = stricmp(shared->first->name, section->name) != 0;
     const FileType *earlier = firstRenamed ? shared->first : shared->renamed;
     if (earlier == nullptr) return;
-    Find(check, section->lineNumber, Formatted(SameFile, earlier->name.get(), section->name.get()));
+    char earlierPath[DrivePathSize];
+    DrivePath(earlier->name, earlierPath, sizeof earlierPath);
+    bool caseDiffers = std::strcmp(earlierPath, path) != 0;
+    Find(check, section->lineNumber,
+         Formatted(caseDiffers ? OneDosFile : SameFile, earlier->name.get(), section->name.get()));
     if (firstRenamed && shared->renamed == nullptr) shared->renamed = section;
+}
+
+// A name that points outside the drive or that DOS cannot hold (nothing
+// more is found about it), one that is not 8.3, and the earlier section
+// of the same DOS file.
+void CheckSectionPath(Check *check, const FileType *section) {
+    char path[DrivePathSize];
+    if (!DrivePath(section->name, path, sizeof path)) {
+        Find(check, section->lineNumber, Formatted(PointsOutside, section->name.get()));
+        return;
+    }
+    DosNameVerdict verdict = JudgeDosName(section->name);
+    if (DriveRefuses(verdict.fault)) {
+        Find(check, section->lineNumber, Formatted(NotDosName, section->name.get()));
+        return;
+    }
+    if (verdict.fault == DosNameNotShort)
+        Find(check, section->lineNumber,
+             Formatted(NotShortName, static_cast<int>(verdict.component.size()), verdict.component.data()));
+    CheckSharedPath(check, section, path);
 }
 
 // Marks the groups under whose assignment an expression tabulated over an

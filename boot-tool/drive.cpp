@@ -3,13 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <string_view>
 
 #include "boot-tool/bootmix.h"
 #include "boot-tool/messages.h"
@@ -179,23 +177,6 @@ void EndSave(const List *made, bool failed) {
 
 }  // namespace
 
-bool DrivePath(const char *sectionName, char *path, std::size_t size) {
-    const char *name = sectionName;
-    if (IsLetter(static_cast<unsigned char>(name[0])) && name[1] == ':') name += 2;
-    char *end = path;
-    while (*name != '\0') {
-        std::string_view component(name, std::strcspn(name, "\\/"));
-        name += component.size();
-        if (*name != '\0') ++name;
-        if (component.empty() || component == ".") continue;
-        if (component == ".." || static_cast<std::size_t>(end - path) + 1 + component.size() >= size) return false;
-        if (end != path) *end++ = '/';
-        end = std::copy(component.begin(), component.end(), end);
-    }
-    *end = '\0';
-    return end != path;
-}
-
 bool OpenDrive(const char *directory) {
     std::size_t length = std::strlen(directory);
     while (length > 1 && directory[length - 1] == '/') --length;
@@ -230,6 +211,10 @@ bool AddToDrive(const char *dosName, List *lines, const char *section) {
     char path[DrivePathSize];
     if (!DrivePath(dosName, path, sizeof path)) {
         Complain(PointsOutside, dosName);
+        return false;
+    }
+    if (DriveRefuses(JudgeDosName(dosName).fault)) {
+        Complain(NotDosName, dosName);
         return false;
     }
     if (!ResolvePath(path)) return false;

@@ -11,17 +11,7 @@
 
 #include "boot-tool/commandline.h"
 #include "config/document.h"
-
-// Room for the path of a section below the directory: a section name
-// comes from one piece of a line.
-constexpr int DrivePathSize = LineBufferSize;
-
-// The path of the section name below the directory, folders separated by
-// '/', empty and "." components dropped, in the size characters of path.
-// False when the name is empty after that or holds a ".." component: it
-// points outside the directory (a name that does not fit counts so too,
-// though a name from one piece of a line always fits DrivePathSize).
-bool DrivePath(const char *sectionName, char *path, std::size_t size);
+#include "config/dosname.h"
 
 // Opens the directory that stands for the root of the drive, for the rest
 // of the run: a directory, not a symbolic link. False after saying why it

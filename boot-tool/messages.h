@@ -84,6 +84,7 @@ constexpr char CantSyncDirectory[] = "can't sync the directory of '%s': %s";
 constexpr char ReplacedMeanwhile[] = "'%s' was replaced during the run";
 constexpr char CantUseDirectory[] = "can't use directory '%s': %s";
 constexpr char PointsOutside[] = "section name '%s' points outside the directory";
+constexpr char NotDosName[] = "section name '%s' is not a DOS file name";
 constexpr char SameFileAsExport[] = "section '%s' is written to the same file as the export's '%s'";
 
 // export. A refusal of a line names it: "FILE:LINE: " and the reason.
@@ -110,4 +111,6 @@ constexpr char SameName[] = "configurations '%s' and '%s' have the same name";
 constexpr char UnknownId[] = "'%c' names no configuration";
 constexpr char LineForNone[] = "this line takes part in no configuration";
 constexpr char SameFile[] = "sections '%s' and '%s' are written to the same file";
+constexpr char OneDosFile[] = "'%s' and '%s' are one DOS file";
+constexpr char NotShortName[] = "'%.*s' is not an 8.3 name";
 constexpr char ConfigurationInNoLine[] = "configuration '%s' takes part in no line";

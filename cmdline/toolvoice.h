@@ -55,6 +55,7 @@ constexpr char CannotLeaveLine[] = "Error: line %d can't leave out configuration
 constexpr char NoConfigurationLine[] = "Error: no configuration '%s'.\n";
 constexpr char NoOwnIdLine[] = "Error: configuration '%s' has no ID of its own.\n";
 constexpr char ReplaceNeedsFileLine[] = "Error: -R needs a section=file argument.\n";
+constexpr char NotOnDriveLine[] = "Error: section name '%s' can't be written to a DOS drive.\n";
 // Through ErrorText, after "ERROR: ".
 constexpr char BadSectionNameText[] = "Bad file section name '%s'.\n";
 constexpr char CantOpenLineFileText[] = "Can't open file '%s'.\n";

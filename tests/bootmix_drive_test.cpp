@@ -189,8 +189,19 @@ std::vector<Case> WriteCases() {
 }
 INSTANTIATE_TEST_SUITE_P(Write, BootmixWrite, testing::ValuesIn(WriteCases()), CaseName);
 
-// Section names that leave the drive, after one that does not: the run
-// ends before anything is written, inside the drive or above it.
+// A section name that is refused, after one that is fine: the run ends
+// before anything is written, inside the drive or above it.
+Case RefusedSection(const std::string &name, const std::string &section, const std::string &refusal) {
+    const std::string file = Dos("[menu]\n\tA\tAlpha\n[file=C:\\CONFIG.SYS]\n\tA\tFILES=30\n[file=" + section +
+                                 "]\n\tA\tescaped\n[file=AUTOEXEC.BAT]\n\tA\tPATH C:\\DOS\n");
+    return {.name = name,
+            .before = {{"bootmix.cfg", file}, {"top/drive/", ""}},
+            .args = {"write", "Alpha", "top/drive"},
+            .errors = "Bootmix: section name '" + section + "' " + refusal + "\n",
+            .exitCode = 1};
+}
+
+// Section names that leave the drive.
 std::vector<Case> OutsideCases() {
     std::vector<Case> cases;
     const std::pair<const char *, std::string> names[] = {
@@ -199,18 +210,36 @@ std::vector<Case> OutsideCases() {
         {"UpWithSlashes", "../x"},     {"DriveAlone", "C:"},
         {"RootAlone", "\\"},           {"DotsAndSlashes", "C:\\.\\\\"},
     };
-    for (const auto &[name, section] : names) {
-        const std::string file = Dos("[menu]\n\tA\tAlpha\n[file=C:\\CONFIG.SYS]\n\tA\tFILES=30\n[file=" + section +
-                                     "]\n\tA\tescaped\n[file=AUTOEXEC.BAT]\n\tA\tPATH C:\\DOS\n");
-        cases.push_back({.name = name,
-                         .before = {{"bootmix.cfg", file}, {"top/drive/", ""}},
-                         .args = {"write", "Alpha", "top/drive"},
-                         .errors = "Bootmix: section name '" + section + "' points outside the directory\n",
-                         .exitCode = 1});
-    }
+    for (const auto &[name, section] : names)
+        cases.push_back(RefusedSection(name, section, "points outside the directory"));
     return cases;
 }
 INSTANTIATE_TEST_SUITE_P(Outside, BootmixWrite, testing::ValuesIn(OutsideCases()), CaseName);
+
+// Section names that DOS cannot hold: a device in any case, with an
+// extension or as a folder, a name that ends in '.' or ' ', a control
+// character, a character no DOS name holds.
+std::vector<Case> NotDosCases() {
+    std::vector<Case> cases;
+    const std::pair<const char *, std::string> names[] = {
+        {"Console", "CON"},
+        {"NullWithExtension", "C:\\nul.sys"},
+        {"AuxAsAFolder", "C:\\Aux\\X.INI"},
+        {"Printer", "prn.txt"},
+        {"NumberedPort", "C:\\DOS\\COM9"},
+        {"NumberedPrinter", "Lpt1.Log"},
+        {"EndsInADot", "C:\\CONFIG."},
+        {"FolderEndsInABlank", "C:\\WIN \\X.INI"},
+        {"EndsInABlank", "CONFIG.SYS "},
+        {"Escape", "C:\\A\x1b[2J.SYS"},
+        {"Delete", "A\x7f"},
+        {"Wildcard", "C:\\WIN\\*.INI"},
+        {"Colon", "C:\\A:B"},
+    };
+    for (const auto &[name, section] : names) cases.push_back(RefusedSection(name, section, "is not a DOS file name"));
+    return cases;
+}
+INSTANTIATE_TEST_SUITE_P(NotDos, BootmixWrite, testing::ValuesIn(NotDosCases()), CaseName);
 
 // A path through a symbolic link at or below the directory is refused,
 // wherever the link points and whatever the case of its name; nothing is

@@ -427,7 +427,7 @@ std::string Findings(const std::string &file, bool withM) {
            ":9: Expression too large: ((((((((((((A))))))))))))\n" + file + ":10: Malformed Config Line\n" + file +
            ":11: sections 'C:\\CONFIG.SYS' and 'CONFIG.SYS' are written to the same file\n" + file +
            ":13: section name '..\\x' points outside the directory\n" + file +
-           ":15: sections 'CONFIG.SYS' and 'c:\\config.sys' are written to the same file\n" + file +
+           ":15: 'CONFIG.SYS' and 'c:\\config.sys' are one DOS file\n" + file +
            ":20: configurations 'Alpha' and 'Gamma' share the ID 'A'\n" + file +
            ":21: configurations 'Alpha' and 'alpha' have the same name\n" + file +
            ":21: configuration 'alpha' takes part in no line\n" + file + ":22: Illegal flag character: '-'\n" + file +
@@ -489,6 +489,33 @@ std::vector<Case> CheckCases() {
                    "bootmix.cfg:4: configurations 'One' and 'Three' share the ID 'B'\n"
                    "bootmix.cfg:4: configurations 'One' and 'Three' share the ID 'A'\n",
          .exitCode = 1},
+        // A name DOS cannot hold has that one finding; one that is not 8.3
+        // has its own besides the one of its file. Sections of one file
+        // under other names have one finding: that they are one DOS file
+        // when the case differs, else that they are written to the same
+        // file. One name in two cases is one section.
+        {.name = "DosNames",
+         .before = {{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n"
+                                        "[file=C:\\DOS\\CON.SYS]\n\tA\tx\n"             // 3
+                                        "[file=dos\\con.sys]\n\tA\tx\n"                 // 5
+                                        "[file=C:\\CONFIG.SYS.]\n\tA\tx\n"              // 7
+                                        "[file=C:\\WINDOWS\\SYSTEM.INI]\n\tA\tx\n"      // 9
+                                        "[file=C:\\Windows\\System.ini]\n\tA\tx\n"      // 11
+                                        "[file=c:\\windows\\system.ini]\n\tA\tx\n"      // 13
+                                        "[file=\\WINDOWS\\SYSTEM.INI]\n\tA\tx\n"        // 15
+                                        "[file=C:\\Programs\\LongName.Text]\n\tA\tx\n"  // 17
+                                        "[file=PROGRAMS\\LONGNAME.TEXT]\n\tA\tx\n"      // 19
+                                        "[file=C:\\WINDOWS\\WIN.INI]\n\tA\tx\n")}},     // 21
+         .args = {"check"},
+         .output = "bootmix.cfg:3: section name 'C:\\DOS\\CON.SYS' is not a DOS file name\n"
+                   "bootmix.cfg:5: section name 'dos\\con.sys' is not a DOS file name\n"
+                   "bootmix.cfg:7: section name 'C:\\CONFIG.SYS.' is not a DOS file name\n"
+                   "bootmix.cfg:15: sections 'C:\\WINDOWS\\SYSTEM.INI' and '\\WINDOWS\\SYSTEM.INI' are written to the "
+                   "same file\n"
+                   "bootmix.cfg:17: 'LongName.Text' is not an 8.3 name\n"
+                   "bootmix.cfg:19: 'LONGNAME.TEXT' is not an 8.3 name\n"
+                   "bootmix.cfg:19: 'C:\\Programs\\LongName.Text' and 'PROGRAMS\\LONGNAME.TEXT' are one DOS file\n",
+         .exitCode = 1},
     };
 }
 INSTANTIATE_TEST_SUITE_P(Check, BootmixRun, testing::ValuesIn(CheckCases()), CaseName);
@@ -535,17 +562,19 @@ std::vector<ControlsRun> ControlsRuns() {
         {{"check"},
          "bootmix.cfg:4: configurations 'Al^[[31mpha' and 'al^[[31mPHA' have the same name\n"
          "bootmix.cfg:4: configuration 'al^[[31mPHA' takes part in no line\n"
+         "bootmix.cfg:5: section name 'C:\\CON^[]0;owned^G.SYS' is not a DOS file name\n"
          "bootmix.cfg:8: Bad expression: A|X^[\n",
          "bootmix.cfg:4: configurations 'Al\x1b[31mpha' and 'al\x1b[31mPHA' have the same name\n"
          "bootmix.cfg:4: configuration 'al\x1b[31mPHA' takes part in no line\n"
+         "bootmix.cfg:5: section name 'C:\\CON\x1b]0;owned\x07.SYS' is not a DOS file name\n"
          "bootmix.cfg:8: Bad expression: A|X\x1b\n",
          "",
          1},
         {{"-v", "write", "B", "out"},
-         warningShown + "out/CON^[]0;owned^G.SYS\n",
-         "out/CON\x1b]0;owned\x07.SYS\n",
-         warning,
-         0},
+         warningShown + "Bootmix: section name 'C:\\CON^[]0;owned^G.SYS' is not a DOS file name\n",
+         "",
+         warning + "Bootmix: section name 'C:\\CON\x1b]0;owned\x07.SYS' is not a DOS file name\n",
+         1},
         {{"show", "Be\x01ta\x7f", "\x1b[2J"},
          warningShown + "Bootmix: no section '^[[2J'\n",
          "",
@@ -609,8 +638,9 @@ TEST(BootmixControls, EachStreamShowsWhatItIs) {
 
 // Today's check, the reference that check must agree with on random files:
 // each menu record compared with every earlier one, each line evaluated
-// for every configuration, each section compared with every earlier one,
-// and the findings sorted by line, those of one line in the order found.
+// for every configuration, each section's name judged and the section
+// compared with every earlier one, and the findings sorted by line, those
+// of one line in the order found.
 class ReferenceCheck {
 public:
     // The findings of the file, as check prints them for the label.
@@ -720,11 +750,21 @@ private:
             Find(section->lineNumber, Formatted(PointsOutside, section->name.get()));
             return;
         }
+        DosNameVerdict verdict = JudgeDosName(section->name);
+        if (DriveRefuses(verdict.fault)) {
+            Find(section->lineNumber, Formatted(NotDosName, section->name.get()));
+            return;
+        }
+        if (verdict.fault == DosNameNotShort)
+            Find(section->lineNumber,
+                 Formatted(NotShortName, static_cast<int>(verdict.component.size()), verdict.component.data()));
         for (const FileType *other : earlier) {
             if (stricmp(other->name, section->name) == 0 || !DrivePath(other->name, earlierPath, sizeof earlierPath) ||
                 stricmp(earlierPath, path) != 0)
                 continue;
-            Find(section->lineNumber, Formatted(SameFile, other->name.get(), section->name.get()));
+            bool caseDiffers = std::strcmp(earlierPath, path) != 0;
+            Find(section->lineNumber,
+                 Formatted(caseDiffers ? OneDosFile : SameFile, other->name.get(), section->name.get()));
             break;
         }
     }
@@ -738,10 +778,11 @@ private:
 // Makes configuration files at random for check, from its seed: menus of
 // tokens that share IDs (with characters that are no ID, twice the same
 // one, or none at all) and names that differ in case alone; sections of
-// names that differ but give one path, or point outside; expressions of
-// every operator, bad ones, too deep ones, ones over more IDs than a
-// truth table covers, IDs no configuration has; malformed, stray and
-// continued lines; and the -I IDs to check it with.
+// names that differ but give one path, point outside, or that DOS cannot
+// hold or holds only as long names; expressions of every operator, bad
+// ones, too deep ones, ones over more IDs than a truth table covers, IDs
+// no configuration has; malformed, stray and continued lines; and the -I
+// IDs to check it with.
 class RandomCheckFile {
 public:
     explicit RandomCheckFile(unsigned seed) : random_(seed) {
@@ -830,7 +871,13 @@ private:
                                                        "C:\\WIN\\SYSTEM.INI",
                                                        "win\\system.ini",
                                                        "C:\\WIN//SYSTEM.INI",
-                                                       "D:\\WIN\\..\\X"};
+                                                       "D:\\WIN\\..\\X",
+                                                       "C:\\WINDOWS\\SYSTEM.INI",
+                                                       "c:\\windows\\system.ini",
+                                                       "C:\\WIN\\CON.INI",
+                                                       "win\\con.ini",
+                                                       "C:\\CONFIG.SYS.",
+                                                       "C:\\CONFIG.SYS\x01"};
         std::string section = "[file=" + Pick(names) + "]\n";
         for (std::size_t n = Below(10); n-- > 0;) {
             if (Chance(8))
@@ -899,21 +946,22 @@ TEST(BootmixCheck, ManyConfigurations) {
         {"Malformed Config Line", 40000},
         {"configurations '' and '' share the ID ''", 44755},
         {"configurations '' and '' have the same name", 400},
-        {"sections '' and '' are written to the same file", 80},
+        {"'' and '' are one DOS file", 80},
+        {"'' is not an 8.3 name", 4000},
         {"'' names no configuration", 1142},
         {"this line takes part in no configuration", 1771},
         {"configuration '' takes part in no line", 40},
     };
     EXPECT_EQ(kinds, expected);
-    ASSERT_EQ(findings.size(), 88188u);
+    ASSERT_EQ(findings.size(), 92188u);
     const std::string some[] = {
         "bootmix.cfg:10: configurations 'Configuration 00000' and 'Configuration 00007' share the ID 'A'",
         "bootmix.cfg:102: configurations 'Configuration 00049' and 'configuration 00049' have the same name",
         "bootmix.cfg:1002: configuration 'configuration 00949' takes part in no line",
         "bootmix.cfg:40053: '8' names no configuration",
         "bootmix.cfg:40053: this line takes part in no configuration",
-        "bootmix.cfg:40640: sections 'C:\\BOOT\\PART00024.BAT' and 'C:/Boot/Part00024.bat' are written to the same "
-        "file",
+        "bootmix.cfg:40640: 'Part00024.bat' is not an 8.3 name",
+        "bootmix.cfg:40640: 'C:\\BOOT\\PART00024.BAT' and 'C:/Boot/Part00024.bat' are one DOS file",
         "bootmix.cfg:92000: Malformed Config Line",
     };
     std::size_t place = 0;
@@ -923,7 +971,7 @@ TEST(BootmixCheck, ManyConfigurations) {
         place = found - findings.begin();
     }
     EXPECT_EQ(findings.front(), some[0]);
-    EXPECT_EQ(findings.back(), some[6]);
+    EXPECT_EQ(findings.back(), some[7]);
 }
 
 // Makes a file immutable for as long as the object lives, where the tests
@@ -951,7 +999,7 @@ TEST(BootmixFile, ReadOnlyFileReadsFine) {
     const Run runs[] = {
         {{"list"}, kList},
         {{"show", "Alpha", "C:\\AUTOEXEC.BAT"}, "PATH C:\\DOS\nSET TEMP=C:\\TEMP\n"},
-        {{"check", "-IN"}, "bootmix.cfg:13: sections 'C:\\CONFIG.SYS' and 'config.sys' are written to the same file\n"},
+        {{"check", "-IN"}, "bootmix.cfg:13: 'C:\\CONFIG.SYS' and 'config.sys' are one DOS file\n"},
     };
     for (const Run &run : runs) {
         SCOPED_TRACE(run.args[0]);

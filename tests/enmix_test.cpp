@@ -555,12 +555,6 @@ std::vector<Case> MergeCases() {
          .output = read + Adding("Beta") + NewSection("N") + Merging("one.txt", "N") + Merging("two.txt", "N") + done,
          .after = withOneTwo(Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=X]\n\tA\tOLD\n; end of X\n"
                                  "[file=N]\n\tB\tTWO\n\tB\tONE\n"))},
-        {.name = "EmptySectionName",
-         .before = oneTwo,
-         .args = {"Beta", "=one.txt"},
-         .output = read + Adding("Beta") + NewSection("") + Merging("one.txt", "") + done,
-         .after = withOneTwo(Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=X]\n\tA\tOLD\n; end of X\n"
-                                 "[file=]\n\tB\tONE\n"))},
         {.name = "FileNameHoldingAnEqualsSign",
          .before = {{"bootmix.cfg", kAlphaCfg}, {"B=C", Dos("ONE\n")}},
          .args = {"Beta", "A=B=C"},
@@ -623,6 +617,52 @@ std::vector<Case> MergeCases() {
     };
 }
 INSTANTIATE_TEST_SUITE_P(Merge, EnmixRun, testing::ValuesIn(MergeCases()), CaseName);
+
+// A section name that write would refuse is refused before anything is
+// written, also after a good one was merged and for a section that is
+// there; one that is only not 8.3, or that is no device, is taken.
+std::vector<Case> DriveNameCases() {
+    const std::string cfg = Dos("[menu]\n\tA\tAlpha\n[file=CON]\n\tA\tOLD\n");
+    const Files before = {{"bootmix.cfg", cfg}, {"one.txt", Dos("ONE\n")}};
+    const std::string started = kBanner + Reading("bootmix.cfg") + Adding("Beta");
+    auto refused = [&](const std::string &name, const std::string &section) {
+        return Case{.name = name,
+                    .before = before,
+                    .args = {"Beta", section + "=one.txt"},
+                    .output = started + "Error: section name '" + section + "' can't be written to a DOS drive.\n",
+                    .exitCode = 1};
+    };
+    auto taken = [&](const std::string &name, const std::string &section) {
+        return Case{.name = name,
+                    .before = before,
+                    .args = {"-Q", "Beta", section + "=one.txt"},
+                    .output = kBanner,
+                    .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=CON]\n\tA\tOLD\n[file=" +
+                                                       section + "]\n\tB\tONE\n")},
+                                   {"one.txt", Dos("ONE\n")}}};
+    };
+    Case afterAGoodOne = refused("AfterAGoodOne", "C:\\..\\..\\ETC\\X");
+    afterAGoodOne.args = {"Beta", "X=one.txt", "C:\\..\\..\\ETC\\X=one.txt"};
+    afterAGoodOne.output = started + NewSection("X") + Merging("one.txt", "X") +
+                           "Error: section name 'C:\\..\\..\\ETC\\X' can't be written to a DOS drive.\n";
+    return {
+        refused("Empty", ""),
+        refused("DriveAlone", "C:\\"),
+        refused("OutsideTheDrive", "C:\\..\\..\\ETC\\X"),
+        refused("DeviceThatIsThere", "CON"),
+        refused("DeviceWithExtensionInLowerCase", "C:\\DOS\\nul.txt"),
+        refused("NumberedDevice", "lpt1.doc"),
+        refused("EndsInADot", "C:\\WIN.\\X.INI"),
+        refused("EndsInABlank", "X.INI "),
+        refused("ControlCharacter", "A\x1b.SYS"),
+        refused("Wildcard", "*.SYS"),
+        afterAGoodOne,
+        taken("LongName", "C:\\PROGRAMS\\LONGNAME.TEXT"),
+        taken("NoDeviceNumber", "COM0"),
+        taken("LongerThanADevice", "CONFIG"),
+    };
+}
+INSTANTIATE_TEST_SUITE_P(DriveName, EnmixRun, testing::ValuesIn(DriveNameCases()), CaseName);
 
 // Sharing (-S): the new configuration's lines become the line file's,
 // taking part in the lines there already where their text is the same.
