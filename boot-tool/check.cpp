@@ -414,7 +414,7 @@ void CheckSharedPath(Check *check, const FileType *section, const char *path) {
     const FileType *earlier = firstRenamed ? shared->first : shared->renamed;
     if (earlier == nullptr) return;
     char earlierPath[DrivePathSize];
-    DrivePath(earlier->name, earlierPath, sizeof earlierPath);
+    DrivePath(earlier->name, earlierPath, sizeof earlierPath);  // it has one: it is here
     bool caseDiffers = std::strcmp(earlierPath, path) != 0;
     Find(check, section->lineNumber,
          Formatted(caseDiffers ? OneDosFile : SameFile, earlier->name.get(), section->name.get()));
