@@ -103,6 +103,25 @@ constexpr char GotoOtherLabel[] = "GOTO %s would go to another configuration's l
 constexpr char SetsConfigLine[] = "a line that sets CONFIG cannot be exported";
 constexpr char SectionDiffers[] = "section '%s' differs between configurations";
 
+// import. A line of a start-up file is named "FILE:LINE: ".
+constexpr char AlreadyExists[] = "'%s' already exists";
+constexpr char NoStartFile[] = "no %s in '%s'";
+constexpr char LongStartLine[] = "%s:%d: line longer than %d characters";
+constexpr char NoBlockItem[] = "%s:%d: no block '%.*s': DOS does not show this item";
+constexpr char PastDocumentedItems[] = "%s:%d: item %d of one menu: MS-DOS 6 documents %d";
+constexpr char IncludesMissing[] = "%s:%d: no block '%.*s' to include";
+constexpr char IncludesItself[] = "%s:%d: block '%.*s' is included into itself";
+constexpr char SubmenuInItself[] = "%s:%d: submenu '%.*s' is inside itself";
+constexpr char NoChoice[] = "%s:%d: the menu offers no choice";
+constexpr char MoreChoicesThanIds[] = "%s:%d: more choices than IDs";
+constexpr char LongChoiceName[] = "%s:%d: the choice's name would be longer than %d characters";
+constexpr char MenuDefault[] = "the menu's default was '%s' after %d seconds: export with -D%s,%d";
+constexpr char MenuDefaultWaits[] = "the menu's default was '%s': export with -D%s";
+constexpr char ComparesInCaseLine[] = "%s:%d: compares CONFIG with '%.*s', which differs from '%.*s' only in case";
+constexpr char UsesConfigLine[] = "%s:%d: uses CONFIG, whose value an export may change";
+constexpr char RunByNoItem[] = "%s:%d: run by no menu item; kept as comment lines";
+constexpr char RunByNoItems[] = "%s:%d-%d: run by no menu item; kept as comment lines";
+
 // check: each finding is printed as "FILE:LINE: message" on standard output.
 constexpr char FindingLine[] = "%s:%d: %s";
 constexpr char SharedId[] = "configurations '%s' and '%s' share the ID '%c'";
