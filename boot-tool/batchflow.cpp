@@ -107,14 +107,16 @@ struct Condition {
 };
 
 // The end of an operand of IF's comparison: COMMAND.COM ends it at a
-// separator; FreeCOM at a separator outside quotes.
+// separator; FreeCOM at a blank or "==" outside quotes.
 const char *OperandEnd(BatchShell shell, const char *at) {
+    if (shell == CommandCom) {
+        while (*at != '\0' && !IsSeparator(*at)) ++at;
+        return at;
+    }
     bool quoted = false;
     for (; *at != '\0'; ++at) {
-        if (shell == FreeCom && *at == '"')
-            quoted = !quoted;
-        else if (!quoted && IsSeparator(*at))
-            break;
+        if (*at == '"') quoted = !quoted;
+        if (!quoted && (*at == ' ' || *at == '\t' || std::strncmp(at, "==", 2) == 0)) break;
     }
     return at;
 }
@@ -196,17 +198,18 @@ bool ChangesConfig(BatchShell shell, const char *const *lines, int count) {
     return false;
 }
 
-// A label as the shell reads it: COMMAND.COM skips blanks after the ':'
-// and compares 8 characters, FreeCOM reads the name right after the ':'
-// and compares it whole; both ignore case, and the name ends at a
-// separator.
+// A label as the shell reads it: COMMAND.COM skips blanks after the ':',
+// ends the name at a separator and compares 8 characters; FreeCOM reads
+// the name right after the ':' up to white space and compares it whole;
+// both ignore case.
 struct Label {
     const char *name;
     int length;
 };
 
 Label ReadLabelName(BatchShell shell, const char *afterColon) {
-    const char *name = shell == CommandCom ? SkipWhiteSpace(afterColon) : afterColon, *end = name;
+    if (shell == FreeCom) return {afterColon, static_cast<int>(SkipWord(afterColon) - afterColon)};
+    const char *name = SkipWhiteSpace(afterColon), *end = name;
     while (*end != '\0' && !IsSeparator(*end)) ++end;
     return {name, static_cast<int>(end - name)};
 }
