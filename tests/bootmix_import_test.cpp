@@ -9,6 +9,7 @@
 // the lines DOS runs for that choice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <utility>
