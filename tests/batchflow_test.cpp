@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "harness/dosboot.h"
+#include "harness/menugen.h"
 
 namespace {
 
@@ -267,6 +272,125 @@ TEST(ChoiceBatchLines, AFileThatSetsConfigDecidesNothing) {
     EXPECT_EQ(choice.kept,
               (Lines{"IF \"%CONFIG%\"==\"A\" SET CONFIG=B", "GOTO %CONFIG%", ":A", "ECHO a", ":B", "ECHO b"}));
     EXPECT_EQ(choice.remarks, (std::vector<Remark>{{1, UsesConfig, "", ""}, {2, UsesConfig, "", ""}}));
+}
+
+// What a run executed, but blank lines, which the import leaves out and
+// which run nothing.
+Lines Commands(const dosboot::BatchRun &run) {
+    Lines commands;
+    for (const std::string &command : run.executed)
+        if (command.find_first_not_of(" \t") != std::string::npos) commands.push_back(command);
+    return commands;
+}
+
+// The promise, on the models: the kept lines, run by the shell with the
+// choice's CONFIG, execute the same commands in the same order as the
+// whole file, in every world the runtime makes. Returns whether the model
+// could run the file at all.
+bool KeepsThePromise(const Lines &file, BatchShell shell, const std::optional<std::string> &config,
+                     const std::vector<dosboot::Runtime> &worlds) {
+    const Choice choice = RunChoice(file, shell, config);
+    std::map<std::string, std::string> environment;
+    if (config) environment["CONFIG"] = *config;
+    const dosboot::Shell modelShell = shell == CommandCom ? dosboot::Shell::CommandCom : dosboot::Shell::FreeCom;
+    bool ran = false;
+    for (const dosboot::Runtime &world : worlds) {
+        const dosboot::BatchRun whole = dosboot::RunBatch(file, environment, modelShell, world);
+        if (!whole.error.empty()) continue;
+        ran = true;
+        const dosboot::BatchRun kept = dosboot::RunBatch(choice.kept, environment, modelShell, world);
+        EXPECT_EQ(kept.error, "");
+        EXPECT_EQ(Commands(kept), Commands(whole));
+        if (Commands(kept) != Commands(whole) || !kept.error.empty()) return ran;
+    }
+    return ran;
+}
+
+std::string Describe(const Lines &file, BatchShell shell, const std::optional<std::string> &config) {
+    std::string text = std::string(shell == CommandCom ? "COMMAND.COM" : "FreeCOM") +
+                       ", CONFIG=" + config.value_or("(unset)") + ", file:\n";
+    for (const std::string &line : file) text += "  " + line + "\n";
+    return text;
+}
+
+// The random menus of the import's tests: every choice of each.
+TEST(ChoiceBatchLines, RandomMenusKeepThePromise) {
+    for (menugen::Dialect dialect : {menugen::Dialect::Msdos6, menugen::Dialect::Freedos}) {
+        const bool msdos6 = dialect == menugen::Dialect::Msdos6;
+        for (unsigned seed = 1; seed <= 500; ++seed) {
+            const menugen::MenuPair pair = menugen::MakeMenuPair(seed, dialect);
+            std::vector<dosboot::Boot> boots;
+            if (msdos6) {
+                const dosboot::Msdos6Config menu = dosboot::ReadMsdos6Config(pair.config);
+                for (std::size_t i = 0; i < std::max<std::size_t>(menu.items.size(), 1); ++i)
+                    boots.push_back(dosboot::BootMsdos6(menu, i));
+            } else {
+                const dosboot::FreedosConfig menu = dosboot::ReadFreedosConfig(pair.config);
+                if (menu.offered.empty()) boots.push_back(dosboot::BootFreedos(menu, '\0'));
+                for (char digit : menu.offered) boots.push_back(dosboot::BootFreedos(menu, digit));
+            }
+            std::vector<dosboot::Runtime> worlds;
+            for (unsigned world = 0; world < 4; ++world) worlds.push_back(menugen::MakeRuntime(pair, seed * 7 + world));
+            for (const dosboot::Boot &boot : boots) {
+                const std::optional<std::string> config = boot.config.empty() ? std::nullopt
+                                                                              : std::optional<std::string>(boot.config);
+                const BatchShell shell = msdos6 ? CommandCom : FreeCom;
+                SCOPED_TRACE("seed " + std::to_string(seed) + ", " + Describe(pair.autoexec, shell, config));
+                EXPECT_TRUE(KeepsThePromise(pair.autoexec, shell, config, worlds));
+                if (HasFailure()) return;
+            }
+        }
+    }
+}
+
+// Small files of the lines a reader of batch files may stumble on,
+// the labels and values alike in 8 characters, run for each value and
+// with CONFIG unset.
+TEST(ChoiceBatchLines, RandomLinesKeepThePromise) {
+    const std::vector<std::string> labels = {"A", "b", "LONGNAME1", "LONGNAME2", "END"};
+    const std::vector<std::string> values = {"A", "a", "B", "LONGNAME1", "LONGNAME2", "X"};
+    std::mt19937 random(25);
+    auto below = [&random](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    auto label = [&] { return labels[below(labels.size())]; };
+    auto value = [&] { return values[below(values.size())]; };
+    std::vector<dosboot::Runtime> worlds(3);
+    worlds[1].existing = {"C:\\F.FLG"};
+    worlds[2].levels["PROG"] = {1, 1, 0};
+    int ran = 0;
+    for (int round = 0; round < 3000; ++round) {
+        Lines file;
+        for (std::size_t n = 1 + below(12); n > 0; --n) {
+            const std::string tag = "L" + std::to_string(file.size() + 1);
+            switch (below(16)) {
+            case 0: file.push_back(":" + label()); break;
+            case 1: file.push_back(": " + label()); break;
+            case 2: file.push_back("GOTO " + label()); break;
+            case 3: file.push_back(below(2) ? "GOTO %CONFIG%" : "@goto:%config%"); break;
+            case 4: file.push_back("IF \"%CONFIG%\"==\"" + value() + "\" GOTO " + label()); break;
+            case 5: file.push_back("IF NOT %CONFIG%==" + value() + " ECHO " + tag); break;
+            case 6: file.push_back("IF EXIST C:\\F.FLG GOTO " + label()); break;
+            case 7: file.push_back("IF ERRORLEVEL 1 GOTO " + label()); break;
+            case 8: file.push_back("IF ERRORLEVEL 1 IF \"%CONFIG%\"==\"" + value() + "\" GOTO %CONFIG%"); break;
+            case 9: file.push_back("ECHO %CONFIG% " + tag); break;
+            case 10: file.push_back(":: " + tag); break;
+            case 11: file.push_back(below(2) ? "" : "GOTO"); break;
+            case 12: file.push_back("PROG " + tag); break;
+            case 13: file.push_back("IF [%CONFIG%]==[" + value() + "] @ECHO " + tag); break;
+            default: file.push_back("@ECHO " + tag); break;
+            }
+        }
+        for (BatchShell shell : {CommandCom, FreeCom}) {
+            std::vector<std::optional<std::string>> configs(values.begin(), values.end());
+            configs.push_back(std::nullopt);
+            for (const std::optional<std::string> &config : configs) {
+                SCOPED_TRACE(Describe(file, shell, config));
+                ran += KeepsThePromise(file, shell, config, worlds) ? 1 : 0;
+                if (HasFailure()) return;
+            }
+        }
+    }
+    // The models run most of the files.
+    EXPECT_GT(ran, 3000 * 14 / 2);
 }
 
 }  // namespace
