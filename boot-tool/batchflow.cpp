@@ -515,12 +515,13 @@ bool PutKept(const Flow *flow, List *kept, bool *reached, const BatchReport *rep
             const char *text = line.keptText != nullptr ? line.keptText : flow->lines[i];
             if (line.keep && (line.setsConfig || RefersToConfig(text))) Remark(report, i, UsesConfig, {}, {});
         }
+        if (flow->reachable[i]) reached[i] = true;
         if (!line.keep) continue;
-        Node *node = NodeCreate(sizeof(Node), nullptr);
+        auto *record = NodeCreateAs<BatchLine>(nullptr);
         const char *text = line.keptText != nullptr ? line.keptText : flow->lines[i];
-        if (node == nullptr || !NodeJoinName(node, "", text, "\n")) return false;
-        ListAddTail(kept, node);
-        reached[i] = true;
+        if (record == nullptr || !NodeJoinName(record, "", text, "\n")) return false;
+        record->line = i + 1;
+        ListAddTail(kept, record);
     }
     return true;
 }

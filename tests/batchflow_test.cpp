@@ -29,8 +29,9 @@ std::ostream &operator<<(std::ostream &os, const Remark &remark) {
 
 // What ChoiceBatchLines made of a file for one choice.
 struct Choice {
-    Lines kept;               // without their line feeds
-    std::vector<int> placed;  // the line numbers it marked, from 1
+    Lines kept;                // without their line feeds
+    std::vector<int> placed;   // the line numbers of the kept lines
+    std::vector<int> reached;  // the line numbers it marked
     std::vector<Remark> remarks;
 };
 
@@ -51,14 +52,20 @@ Choice RunChoice(const Lines &lines, BatchShell shell, std::optional<std::string
                                  config ? config->c_str() : nullptr, kept, reinterpret_cast<bool *>(reached.data()),
                                  &report, &failure));
     EXPECT_STREQ(ListCheck(kept), nullptr);
-    for (const Node *node : ListRecords(kept)) {
-        std::string name = node->name.get();
+    for (const BatchLine *line : ListRecords<BatchLine>(kept)) {
+        std::string name = line->name.get();
         EXPECT_EQ(name.back(), '\n') << name;
         name.pop_back();
         choice.kept.push_back(name);
+        choice.placed.push_back(line->line);
     }
     for (std::size_t i = 0; i < lines.size(); ++i)
-        if (reached[i]) choice.placed.push_back(static_cast<int>(i) + 1);
+        if (reached[i]) choice.reached.push_back(static_cast<int>(i) + 1);
+    // Every kept line is reached, and none comes twice.
+    for (std::size_t i = 0; i < choice.placed.size(); ++i) {
+        EXPECT_TRUE(reached[choice.placed[i] - 1]) << choice.placed[i];
+        if (i > 0) EXPECT_LT(choice.placed[i - 1], choice.placed[i]);
+    }
     return choice;
 }
 
@@ -75,9 +82,6 @@ void Check(const std::vector<Case> &cases) {
     for (const Case &c : cases) {
         Choice choice = RunChoice(c.file, c.shell, c.config);
         EXPECT_EQ(choice.kept, c.kept) << c.what << ", CONFIG=" << c.config.value_or("(unset)");
-        // The marked lines are the kept ones: as many, and their texts
-        // agree with the file's where the line is kept as it stands.
-        EXPECT_EQ(choice.placed.size(), choice.kept.size()) << c.what;
     }
 }
 
@@ -99,6 +103,8 @@ TEST(ChoiceBatchLines, MsdosMenuDecidesGotoConfig) {
     });
     Choice choice = RunChoice(Msdos6Menu, CommandCom, "NOEMS");
     EXPECT_EQ(choice.placed, (std::vector<int>{1, 2, 7, 8, 14, 15}));
+    // Reached and left out: the blank line, GOTO %CONFIG%, the label.
+    EXPECT_EQ(choice.reached, (std::vector<int>{1, 2, 3, 4, 6, 7, 8, 14, 15}));
     EXPECT_TRUE(choice.remarks.empty());
 }
 
