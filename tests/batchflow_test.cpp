@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "harness/dosboot.h"
+#include "harness/harness.h"
 #include "harness/menugen.h"
 
 namespace {
@@ -397,6 +398,37 @@ TEST(ChoiceBatchLines, RandomLinesKeepThePromise) {
     }
     // The models run most of the files.
     EXPECT_GT(ran, 3000 * 14 / 2);
+}
+
+// The MS-DOS 6.22 pair of the corpus: each item's part, then GOTO END;
+// two labelled parts and the comments before each part no item reaches.
+TEST(ChoiceBatchLines, CorpusMenuOfMsdos622) {
+    const dosboot::DosText file = dosboot::ReadDosText(
+        harness::ReadBytes(std::string(CORPUS_DIR) + "/msdos622-menu-autoexec.bat"));
+    ASSERT_EQ(file.error, "");
+    const Lines &lines = file.lines;
+    std::vector<bool> reached(lines.size() + 1, false);
+    for (const char *item : {"NORMAL", "EMS", "BARE"}) {
+        SCOPED_TRACE(item);
+        EXPECT_TRUE(KeepsThePromise(lines, CommandCom, std::string(item), {{}}));
+        const Choice choice = RunChoice(lines, CommandCom, std::string(item));
+        for (int line : choice.reached) reached[line] = true;
+        EXPECT_TRUE(choice.remarks.empty());
+        if (std::string(item) != "BARE") continue;
+        std::vector<int> expected;
+        for (int line = 1; line <= 28; ++line)
+            if (lines[line - 1].find_first_not_of(' ') != std::string::npos) expected.push_back(line);
+        expected.insert(expected.end(), {213, 214, 216, 217, 218});
+        EXPECT_EQ(choice.placed, expected);
+        EXPECT_EQ(choice.kept.back(), "NC");
+    }
+    std::string unreached;
+    for (std::size_t line = 1; line <= lines.size(); ++line)
+        if (!reached[line] && (line == 1 || reached[line - 1]))
+            unreached += " " + std::to_string(line);
+        else if (!reached[line] && (line == lines.size() || reached[line + 1]))
+            unreached += "-" + std::to_string(line);
+    EXPECT_EQ(unreached, " 30-114 166-171 208-211 215");
 }
 
 }  // namespace
