@@ -65,7 +65,7 @@ Choice RunChoice(const Lines &lines, BatchShell shell, std::optional<std::string
     // Every kept line is reached, and none comes twice.
     for (std::size_t i = 0; i < choice.placed.size(); ++i) {
         EXPECT_TRUE(reached[choice.placed[i] - 1]) << choice.placed[i];
-        if (i > 0) EXPECT_LT(choice.placed[i - 1], choice.placed[i]);
+        EXPECT_TRUE(i == 0 || choice.placed[i - 1] < choice.placed[i]) << choice.placed[i];
     }
     return choice;
 }
@@ -153,6 +153,8 @@ TEST(ChoiceBatchLines, TestsOfConfigLeaveTheCommandAlone) {
         {"IF \"%CONFIG%\" == \"A\" ECHO a", CommandCom, "A", "ECHO a"},
         {"IF A==%CONFIG% ECHO a", CommandCom, "A", "ECHO a"},
         {"IF,%CONFIG%==A,ECHO a", CommandCom, "A", "ECHO a"},
+        // A test that holds with no command runs nothing.
+        {"IF \"%CONFIG%\"==\"A\"  ", CommandCom, "A", nullptr},
         // IF compares bytes: the case of CONFIG counts.
         {"IF \"%CONFIG%\"==\"a\" ECHO a", CommandCom, "A", nullptr},
         // An empty left side is a syntax error: nothing runs, NOT or not.
@@ -234,6 +236,16 @@ TEST(ChoiceBatchLines, JumpsOfTheBootKeepBothWays) {
          "A",
          {"ECHO 1", "GOTO END", ":END"}},
         {"an empty GOTO ends the file", {"ECHO 1", "GOTO", "ECHO 2"}, CommandCom, "A", {"ECHO 1", "GOTO"}},
+        {"a kept GOTO %CONFIG% with CONFIG unset",
+         {":A", "ECHO 1", "IF ERRORLEVEL 1 GOTO %CONFIG%", "GOTO A"},
+         CommandCom,
+         std::nullopt,
+         {":A", "ECHO 1", "IF ERRORLEVEL 1 GOTO", "GOTO A"}},
+        {"a kept GOTO %CONFIG% to a missing label",
+         {":A", "ECHO 1", "IF ERRORLEVEL 1 GOTO %CONFIG% now", "GOTO A"},
+         FreeCom,
+         "B",
+         {":A", "ECHO 1", "IF ERRORLEVEL 1 GOTO B now", "GOTO A"}},
         {"a batch file without CALL never returns",
          {"ECHO 1", "@NET.BAT start", "ECHO 2"},
          CommandCom,
