@@ -473,14 +473,14 @@ void Reach(Flow *flow) {
     }
 }
 
-// Whether the line is a decided GOTO that the choice can leave out: the
-// lines it skips are lines the choice never reaches.
+// Whether the line is a decided GOTO that the choice can leave out: it
+// goes to a label further on, and the lines it skips are lines the choice
+// never reaches. One that ends the file stays, as its end does ("Label not
+// found").
 bool SkipsNothingReached(const Flow *flow, int i) {
     const LineFlow &line = flow->flows[i];
-    if (!line.isGoto || !line.decided || line.conditional) return false;
-    int end = line.jump == ToLabel && line.target >= 0 ? line.target : flow->count;
-    if (line.jump == ToUnknownLabel || end < i) return false;
-    for (int j = i + 1; j < end; ++j)
+    if (!line.isGoto || !line.decided || line.conditional || line.jump != ToLabel || line.target < i) return false;
+    for (int j = i + 1; j < line.target; ++j)
         if (flow->reachable[j]) return false;
     return true;
 }
