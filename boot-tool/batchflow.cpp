@@ -238,6 +238,7 @@ struct LineFlow {
     bool conditional;  // a condition that the boot decides stands before its command
     bool decided;      // a test of CONFIG held, or its GOTO names %CONFIG%
     bool isGoto, setsConfig;
+    bool isRemark;  // REM: what it holds of CONFIG changes nothing
     Jump jump;
     int target;               // ToLabel: the line of the label, or -1 when there is none
     char *keptText;           // the text the choice keeps, when it is not the line's own
@@ -421,6 +422,7 @@ bool ReadCommandLine(Flow *flow, int i) {
         line->runs = false;
     const char *operands = WordEnd(command);
     line->setsConfig = IsWord(command, "SET") && SetsConfig(operands);
+    line->isRemark = IsWord(command, "REM");
     if (IsWord(command, "GOTO"))
         ReadGoto(flow, line, &kept, operands);
     else if (RunsBatchFile(command))
@@ -517,7 +519,8 @@ bool PutKept(const Flow *flow, List *kept, bool *reached, const BatchReport *rep
         } else {
             if (!line.inCase.empty()) Remark(report, i, ComparesInCase, line.inCase, flow->value);
             const char *text = line.keptText != nullptr ? line.keptText : flow->lines[i];
-            if (line.keep && (line.setsConfig || RefersToConfig(text))) Remark(report, i, UsesConfig, {}, {});
+            if (line.keep && !line.isRemark && (line.setsConfig || RefersToConfig(text)))
+                Remark(report, i, UsesConfig, {}, {});
         }
         if (flow->reachable[i]) reached[i] = true;
         if (!line.keep) continue;

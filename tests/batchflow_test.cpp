@@ -271,9 +271,10 @@ TEST(ChoiceBatchLines, RemarksOnUsesOfConfig) {
         ":NOEMSX",
         "ECHO x",
         "IF \"%CONFIG%\"==\"Other\" ECHO %CONFIG%",  // not reached as a use: the line goes
+        "REM for %CONFIG%",                          // a remark uses nothing
     };
     Choice choice = RunChoice(file, CommandCom, "NOEMS");
-    EXPECT_EQ(choice.kept, (Lines{"ECHO Booting %CONFIG%", "GOTO %CONFIG%X", ":NOEMSX", "ECHO x"}));
+    EXPECT_EQ(choice.kept, (Lines{"ECHO Booting %CONFIG%", "GOTO %CONFIG%X", ":NOEMSX", "ECHO x", "REM for %CONFIG%"}));
     EXPECT_EQ(choice.remarks, (std::vector<Remark>{
                                   {1, ComparesInCase, "noems", "NOEMS"},
                                   {2, UsesConfig, "", ""},
