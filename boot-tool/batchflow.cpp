@@ -374,14 +374,16 @@ void ReadGoto(Flow *flow, LineFlow *line, KeptText *kept, const char *operands) 
     if (*reference == ':') ++reference;
     if (flow->shell == CommandCom) reference = SkipWhiteSpace(reference);
     if (*reference != '%' || ReferenceAt(reference).kind != ConfigReference) return;
-    char after = reference[ConfigReferenceLength];
-    if (after != '\0' && !IsSeparator(after)) return;
+    // The label read must be of CONFIG's value alone.
+    int from = static_cast<int>(reference - e.line);
+    for (int k = 0; k < label.length; ++k)
+        if (e.origin[label.name - e.text + k] != -1 - from) return;
     line->decided = true;
     // The label as its line writes it, else as the GOTO reads it; GOTO
     // alone when it names none.
     Label named = line->target >= 0 ? flow->flows[line->target].label : label;
-    int end = static_cast<int>(reference - e.line) + ConfigReferenceLength;
-    LeaveOut(kept, e.line, named.length > 0 ? end - ConfigReferenceLength : at, end);
+    int end = from + ConfigReferenceLength;
+    LeaveOut(kept, e.line, named.length > 0 ? from : at, end);
     std::memcpy(kept->text + kept->length, named.name, static_cast<std::size_t>(named.length));
     kept->length += named.length;
 }
