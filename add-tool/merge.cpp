@@ -5,6 +5,7 @@
 
 #include "add-tool/enmix.h"
 #include "cmdline/toolvoice.h"
+#include "config/additions.h"
 #include "config/sharing.h"
 #include "support/console.h"
 #include "support/dosstr.h"
@@ -27,14 +28,8 @@ List *LineFileFailure(const char *format, const char *path, int lineNumber = 0) 
 // Makes a section at the end of the file, its header the last line.
 FileType *MakeFileSection(const char *name, const char *path) {
     if (Verbose) std::printf(NewSectionLine, name);
-    FileType *section = NewSection(name);
+    FileType *section = AddSectionAtEnd(name);
     if (section == nullptr) OutOfMemory(path);
-    ListAddTail(Document.SectionList, section);
-    Node *header = NodeCreate(sizeof(Node), nullptr);
-    if (header == nullptr || !NodeJoinName(header, "[file=", name, "]\n")) OutOfMemory(path);
-    if (!ListIsEmpty(Document.LineList) && LineEnd(Document.LineList->tailPred) == nullptr) OutOfMemory(path);
-    ListAddTail(Document.LineList, header);
-    section->headerLine = header;
     return section;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "boot-tool/batch.h"
 #include "boot-tool/bootmix.h"
 #include "boot-tool/drive.h"
 #include "boot-tool/messages.h"
@@ -16,9 +17,6 @@ namespace {
 constexpr char ConfigSys[] = "CONFIG.SYS";
 constexpr char AutoexecBat[] = "AUTOEXEC.BAT";
 constexpr char EndLabel[] = "BMXEND";
-
-// Only the first characters of a batch label count.
-constexpr int LabelLength = 8;
 
 // What differs between the two menus.
 struct MenuKind {
@@ -181,37 +179,6 @@ bool Refuse(const SelectedLine *line, const FormattedText &reason) {
 // them; where the two may read a line differently, or what they do is not
 // known, it is read so that every command either of them may run is found.
 
-// The separators of a batch command line: white space, ',', ';' and '='.
-bool IsSeparator(char c) { return IsWhiteSpace(static_cast<unsigned char>(c)) || c == ',' || c == ';' || c == '='; }
-
-const char *SkipSeparators(const char *text) {
-    while (IsSeparator(*text)) ++text;
-    return text;
-}
-
-// Whether the character ends a command word: the end, a separator, or a
-// character that ends a DOS file name (GOTO:END runs GOTO, as ECHO. runs ECHO).
-bool EndsWord(char c) { return c == '\0' || IsSeparator(c) || std::strchr(":.\"/\\+<>|[]", c) != nullptr; }
-
-// The end of the command word that begins the text.
-const char *WordEnd(const char *text) {
-    while (!EndsWord(*text)) ++text;
-    return text;
-}
-
-// Whether the text begins with the word, in any case, and the word ends there.
-bool IsWord(const char *text, const char *word) {
-    std::size_t length = std::strlen(word);
-    return strnicmp(text, word, length) == 0 && EndsWord(text[length]);
-}
-
-// Where the command of the text begins: separators and the '@' that hides
-// its echo, any number of them, are skipped.
-const char *CommandStart(const char *text) {
-    while (IsSeparator(*text) || *text == '@') ++text;
-    return text;
-}
-
 // Whether a quote stands between from and to: FreeCOM groups quoted
 // words, MS-DOS does not.
 bool HoldsQuote(const char *from, const char *to) {
@@ -263,14 +230,6 @@ bool VisitCommands(const char *text, Visit visit) {
         if (next == nullptr) return VisitEveryWord(rest, visit);
         command = CommandStart(next);
     }
-}
-
-// Whether the operands of SET set CONFIG: its options (/P) left out, the
-// name before the '=' is CONFIG in any case, with blanks around it or not.
-bool SetsConfig(const char *operands) {
-    const char *name = SkipSeparators(operands);
-    while (*name == '/') name = SkipSeparators(SkipWord(name));
-    return strnicmp(name, "CONFIG", 6) == 0 && *SkipWhiteSpace(name + 6) == '=';
 }
 
 // Whether the CONFIG.SYS line means something to the menu itself: a block

@@ -1,5 +1,6 @@
-// Bootmix: lists, shows, writes and checks the configurations of the
-// configuration file, which it never changes.
+// Bootmix: lists, shows, writes, checks and exports the configurations of
+// the configuration file, which it never changes, and imports a boot menu
+// of stock DOS as a new one.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "boot-tool/commandline.h"
 #include "boot-tool/drive.h"
 #include "boot-tool/export.h"
+#include "boot-tool/import.h"
 #include "boot-tool/messages.h"
 #include "boot-tool/show.h"
 
@@ -21,6 +23,7 @@ constexpr BootmixVerb Verbs[] = {
     {"check", 0, 0, "", nullptr, TakesIds, CheckConfigFile},
     {"export", 2, 2, "msdos6 or freedos and a directory", "msdos6 or freedos", TakesDefault | TakesVerbose,
      ExportConfigurations},
+    {"import", 2, 2, "msdos6 or freedos and a directory", "msdos6 or freedos", TakesVerbose, ImportConfigurations},
     {nullptr, 0, 0, nullptr, nullptr, 0, nullptr},
 };
 

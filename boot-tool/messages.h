@@ -12,9 +12,11 @@ constexpr char UsageText[] =
     "       Bootmix [-C<file>] [-I<ids>] check\n"
     "       Bootmix [-C<file>] [-D<configuration>[,<seconds>]] [-v]\n"
     "               export msdos6|freedos <directory>\n"
+    "       Bootmix [-C<file>] [-v] import msdos6|freedos <directory>\n"
     "       Bootmix --help | -h      Bootmix --version\n"
     "Lists, shows, writes, checks and exports the configurations of a\n"
-    "Bootmix configuration file. It never changes the file.\n"
+    "Bootmix configuration file. It never changes the file; import makes a\n"
+    "new one.\n"
     "\n"
     "Verbs:\n"
     "  list         each configuration: its ID token, a TAB, its name\n"
@@ -25,6 +27,8 @@ constexpr char UsageText[] =
     "  check        the file's mistakes, one per line: FILE:LINE: message\n"
     "  export       the boot menu of MS-DOS 6 (CONFIG.SYS) or of FreeDOS\n"
     "               (FDCONFIG.SYS) and an AUTOEXEC.BAT, into a directory\n"
+    "  import       such a boot menu and its AUTOEXEC.BAT, from a directory, as\n"
+    "               a new configuration file of one configuration per choice\n"
     "\n"
     "Options:\n"
     "  -C<file>     the configuration file; else the one CFGFILE names, else\n"
@@ -33,7 +37,8 @@ constexpr char UsageText[] =
     "  -D<configuration>[,<seconds>]\n"
     "               export: the menu's default choice, and a countdown of\n"
     "               0 to 90 seconds before it is taken\n"
-    "  -v           write, export: print the path of every file written\n"
+    "  -v           write, export: print the path of every file written;\n"
+    "               import: each configuration made, as list prints it\n"
     "  -h, --help   print this help\n"
     "  --version    print the version\n"
     "\n"
@@ -103,6 +108,25 @@ constexpr char GotoExportsLabel[] = "GOTO %s would go to one of the export's own
 constexpr char GotoOtherLabel[] = "GOTO %s would go to another configuration's label";
 constexpr char SetsConfigLine[] = "a line that sets CONFIG cannot be exported";
 constexpr char SectionDiffers[] = "section '%s' differs between configurations";
+
+// import. A line of a start-up file is named "FILE:LINE: ".
+constexpr char AlreadyExists[] = "'%s' already exists";
+constexpr char NoStartFile[] = "no %s in '%s'";
+constexpr char LongStartLine[] = "%s:%d: line longer than %d characters";
+constexpr char NoBlockItem[] = "%s:%d: no block '%.*s': DOS does not show this item";
+constexpr char PastDocumentedItems[] = "%s:%d: item %d of one menu: MS-DOS 6 documents %d";
+constexpr char IncludesMissing[] = "%s:%d: no block '%.*s' to include";
+constexpr char IncludesItself[] = "%s:%d: block '%.*s' is included into itself";
+constexpr char SubmenuInItself[] = "%s:%d: submenu '%.*s' is inside itself";
+constexpr char NoChoice[] = "%s:%d: the menu offers no choice";
+constexpr char MoreChoicesThanIds[] = "%s:%d: more choices than IDs";
+constexpr char LongChoiceName[] = "%s:%d: the choice's name would be longer than %d characters";
+constexpr char MenuDefault[] = "the menu's default was '%s' after %d seconds: export with -D%s,%d";
+constexpr char MenuDefaultWaits[] = "the menu's default was '%s': export with -D%s";
+constexpr char ComparesInCaseLine[] = "%s:%d: compares CONFIG with '%.*s', which differs from '%.*s' only in case";
+constexpr char UsesConfigLine[] = "%s:%d: uses CONFIG, whose value an export may change";
+constexpr char RunByNoItem[] = "%s:%d: run by no menu item; kept as comment lines";
+constexpr char RunByNoItems[] = "%s:%d-%d: run by no menu item; kept as comment lines";
 
 // check: each finding is printed as "FILE:LINE: message" on standard output.
 constexpr char FindingLine[] = "%s:%d: %s";

@@ -60,10 +60,14 @@ bool ForSectionsNamed(const char *name, void (*routine)(const FileType *section,
     return found;
 }
 
-int ListConfigurations(const BootmixRequest *request) {
-    if (!LoadConfigForReading(request->configFile, nullptr)) return ExitFailure;
+void PrintConfigurations() {
     for (const ConfigType *entry : ListRecords<ConfigType>(Document.MenuList))
         PrintLine(stdout, "%s\t%s", entry->token.get(), entry->name.get());
+}
+
+int ListConfigurations(const BootmixRequest *request) {
+    if (!LoadConfigForReading(request->configFile, nullptr)) return ExitFailure;
+    PrintConfigurations();
     return ExitSuccess;
 }
 

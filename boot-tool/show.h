@@ -4,7 +4,10 @@
 #include "boot-tool/commandline.h"
 #include "config/document.h"
 
-// list: one line per menu record, in file order: its token, TAB, its name.
+// Prints one line per menu record, in file order: its token, TAB, its name.
+void PrintConfigurations();
+
+// list: PrintConfigurations of the file.
 int ListConfigurations(const BootmixRequest *request);
 
 // show "Configuration" [section]: the lines the configuration takes part

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -181,9 +182,16 @@ bool KeepOwnerModeAndAttributes(int fd, int oldFd, const struct stat &old) {
     return fchmod(fd, mode) == 0 && (oldFd < 0 || CopyAttributes(fd, oldFd));
 }
 
-bool PutInPlace(NewFileGuard *guard, const char *name) {
+bool PutInPlace(NewFileGuard *guard, const char *name, bool replace) {
     SignalsHeld held;
-    if (renameat(guard->directory, guard->name, guard->directory, name) != 0) return false;
+    if (replace) {
+        if (renameat(guard->directory, guard->name, guard->directory, name) != 0) return false;
+    } else if (renameat2(guard->directory, guard->name, guard->directory, name, RENAME_NOREPLACE) != 0) {
+        // A file system without the flag takes a link, which fails just as
+        // well on a name that is there; the new file's own name goes after.
+        if (errno != EINVAL || linkat(guard->directory, guard->name, guard->directory, name, 0) != 0) return false;
+        unlinkat(guard->directory, guard->name, 0);
+    }
     Unguard(guard);
     return true;
 }

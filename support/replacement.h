@@ -31,9 +31,11 @@ int CreateNewFile(int directory, char *nameTemplate, mode_t mode, NewFileGuard *
 // be set or memory runs out.
 bool KeepOwnerModeAndAttributes(int fd, int oldFd, const struct stat &old);
 
-// Renames the guarded new file over the name in its directory; from then
-// on it is no longer removed by a signal. False with errno set.
-bool PutInPlace(NewFileGuard *guard, const char *name);
+// Renames the guarded new file over the name in its directory, or, unless
+// replace, to the name only while nothing has it (EEXIST when something
+// took it); from then on it is no longer removed by a signal. False with
+// errno set.
+bool PutInPlace(NewFileGuard *guard, const char *name, bool replace);
 
 // Removes the guarded new file, for a save that failed, and ends its guard.
 void RemoveNewFile(NewFileGuard *guard);

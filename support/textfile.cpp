@@ -190,7 +190,10 @@ bool TextCommit(TextWriter *file, Failure *failure) {
     if (!file->finished && !TextFinish(file, failure)) return false;
     // What takes the held file's name meanwhile is no file of this run's.
     if (!StillHeld(file->target)) return CommitFailed(file, failure, Failed::Replaced, 0);
-    if (!PutInPlace(&file->guard, file->target->name)) return CommitFailed(file, failure, Failed::Write, errno);
+    // A file that was not there is made only where nothing took its name.
+    if (!PutInPlace(&file->guard, file->target->name, file->target->exists))
+        return CommitFailed(file, failure, errno == EEXIST && !file->target->exists ? Failed::Replaced : Failed::Write,
+                            errno);
     std::free(file->tempName);  // it is the target now
     file->tempName = nullptr;
     if (!SyncDirectory(file->target->directory)) return CommitFailed(file, failure, Failed::SyncDirectory, errno);

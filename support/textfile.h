@@ -111,8 +111,9 @@ void TextPuts(const char *text, TextWriter *file);
 bool TextFinish(TextWriter *file, Failure *failure);
 
 // Finishes the new file if that is not done, renames it over the target
-// and syncs the directory. False on any failure: before the rename with the
-// new file removed and the target untouched, Failed::Write, or
+// (or, where there was none, to its name, which nothing may have taken by
+// then) and syncs the directory. False on any failure: before the rename
+// with the new file removed and the target untouched, Failed::Write, or
 // Failed::Replaced when the name no longer is the file that was held;
 // after it Failed::SyncDirectory, when the directory could not be synced.
 bool TextCommit(TextWriter *file, Failure *failure);

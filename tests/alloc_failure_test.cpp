@@ -398,6 +398,14 @@ std::vector<BootmixPoint> BootmixPoints() {
          {"-C", "bootmix.cfg", "-v", "export", "msdos6", "drive"},
          0,
          Joined({"Bootmix: can't read 'bootmix.cfg': Cannot allocate memory\n"}, SaveMessages("CONFIG.SYS"))},
+        // A menu whose every line some choice runs, so that the good run
+        // says nothing on standard error; a failing one makes no file.
+        {"ImportFreedos",
+         {{"d/FDCONFIG.SYS", Dos("FILES=20\n1?DEVICE=A.SYS\n2?DEVICE=B.SYS\n")},
+          {"d/AUTOEXEC.BAT", Dos("@ECHO OFF\nIF \"%CONFIG%\"==\"2\" ECHO two\nPATH C:\\DOS\n")}},
+         {"-v", "import", "freedos", "d"},
+         0,
+         {kBootmixOutOfMemory, CantWrite("bootmix.cfg")}},
     };
 }
 

@@ -148,11 +148,19 @@ std::string ReadLabel(const std::string &text) {
     return Upper(text.substr(at, std::min<std::size_t>(OperandEnd(text, at) - at, 8)));
 }
 
+// FreeCOM's label after the ':' of a label line or a GOTO: up to a blank,
+// whole, upper-cased. The name must follow the ':' at once.
+std::string ReadWholeLabel(const std::string &text) {
+    std::size_t end = 0;
+    while (end < text.size() && !IsBlank(text[end])) ++end;
+    return Upper(text.substr(0, end));
+}
+
 // The label a GOTO operand names, as labels are compared.
-std::string TargetOf(const std::string &operand) {
+std::string TargetOf(const std::string &operand, Shell shell) {
     std::size_t at = SkipSeparators(operand, 0);
     if (at < operand.size() && operand[at] == ':') ++at;
-    return ReadLabel(operand.substr(at));
+    return shell == Shell::CommandCom ? ReadLabel(operand.substr(at)) : ReadWholeLabel(operand.substr(at));
 }
 
 // A string operand of IF that MS-DOS and FreeCOM read alike: not empty,
@@ -176,8 +184,12 @@ enum class Did { Command, NoJump, Jumped, Stopped };
 // A batch file running: its lines, its variables, the next line to run.
 struct Batch {
     const Lines &lines;
+    Shell shell;
+    const Runtime &runtime;
     std::map<std::string, std::string> variables;
     std::size_t next = 0;
+    int errorlevel = 0;
+    std::map<std::string, std::size_t> runs;  // of each program the runtime knows
     BatchRun run;
 };
 
@@ -189,9 +201,12 @@ Did GiveUp(Batch *batch, const std::string &why) {
 
 // GOTO: on after the first label that agrees, or the end of the run.
 Did Jump(Batch *batch, const std::string &operand) {
-    std::string target = TargetOf(operand);
+    std::string target = TargetOf(operand, batch->shell);
+    // FreeCOM: what a label of separators means is not known.
+    if (batch->shell == Shell::FreeCom && target.find_first_of(",;=") != std::string::npos)
+        return GiveUp(batch, "a GOTO the model does not know: GOTO" + operand);
     for (std::size_t i = 0; i < batch->lines.size(); ++i)
-        if (!target.empty() && LabelOf(batch->lines[i]) == target) {
+        if (!target.empty() && LabelOf(batch->lines[i], batch->shell) == target) {
             batch->next = i + 1;
             return Did::Jumped;
         }
@@ -216,11 +231,50 @@ Did Set(Batch *batch, const std::string &operands) {
 
 Did RunCommand(Batch *batch, const std::string &text, bool holds);
 
-// IF [NOT] ERRORLEVEL n, EXIST file or a==b, and its command. The model
-// runs no program and has no file: ERRORLEVEL is 0, and EXIST never holds.
+// The end of a FreeCOM IF operand that begins at the place: a blank or
+// "==" outside quotes; npos when a quote stays open.
+std::size_t QuotedOperandEnd(const std::string &text, std::size_t at) {
+    bool quoted = false;
+    for (; at < text.size(); ++at) {
+        if (text[at] == '"') quoted = !quoted;
+        if (!quoted && (IsBlank(text[at]) || text.compare(at, 2, "==") == 0)) break;
+    }
+    return quoted ? std::string::npos : at;
+}
+
+// The string comparison a==b of IF at the place: whether it holds, and
+// where its command begins; false when the model does not know it.
+bool Compare(const Batch &batch, const std::string &operands, std::size_t at, bool *holds, std::size_t *end) {
+    const bool freecom = batch.shell == Shell::FreeCom;
+    // COMMAND.COM: an operand ends at a separator; blanks may stand around ==.
+    auto operandEnd = [&](std::size_t from) {
+        return freecom ? QuotedOperandEnd(operands, from) : OperandEnd(operands, from);
+    };
+    std::size_t leftEnd = operandEnd(at);
+    if (leftEnd == std::string::npos) return false;
+    std::size_t equals = SkipBlanks(operands, leftEnd);
+    if (operands.compare(equals, 2, "==") != 0) return false;
+    std::size_t right = SkipBlanks(operands, equals + 2), rightEnd = operandEnd(right);
+    if (rightEnd == std::string::npos) return false;
+    const std::string left = operands.substr(at, leftEnd - at), other = operands.substr(right, rightEnd - right);
+    if (freecom ? left.empty() || other.empty() : !IsPlainOperand(left) || !IsPlainOperand(other)) return false;
+    *holds = left == other;
+    *end = rightEnd;
+    return true;
+}
+
+// Whether a file the runtime has exists, its name compared ignoring case.
+bool Exists(const Runtime &runtime, const std::string &name) {
+    return std::any_of(runtime.existing.begin(), runtime.existing.end(),
+                       [&](const std::string &file) { return SameIgnoringCase(file, name); });
+}
+
+// IF [NOT] ERRORLEVEL n, EXIST file or a==b, and its command. ERRORLEVEL
+// and EXIST are answered by the runtime.
 Did If(Batch *batch, const std::string &operands, bool holds) {
     const std::string unknown = "an IF the model does not know: IF" + operands;
     std::size_t at = SkipSeparators(operands, 0);
+    if (at < operands.size() && operands[at] == '/') return GiveUp(batch, unknown);
     bool negated = WordAt(operands, at) == "NOT";
     if (negated) at = SkipSeparators(operands, WordEnd(operands, at));
     bool condition = false;
@@ -229,21 +283,15 @@ Did If(Batch *batch, const std::string &operands, bool holds) {
         std::size_t start = SkipSeparators(operands, WordEnd(operands, at));
         at = OperandEnd(operands, start);
         std::string operand = operands.substr(start, at - start);
-        if (word == "ERRORLEVEL" && (operand.empty() || operand.find_first_not_of("0123456789") != std::string::npos))
+        if (word == "ERRORLEVEL" &&
+            (operand.empty() || operand.size() > 3 || operand.find_first_not_of("0123456789") != std::string::npos ||
+             std::stoi(operand) > 255))
             return GiveUp(batch, unknown);
         if (word == "EXIST" && (operand.empty() || operand.find('"') != std::string::npos))
             return GiveUp(batch, unknown);
-        condition = word == "ERRORLEVEL" && operand.find_first_not_of('0') == std::string::npos;
-    } else {
-        // MS-DOS: an operand ends at a separator; blanks may stand around ==.
-        std::size_t leftEnd = OperandEnd(operands, at), equals = SkipBlanks(operands, leftEnd);
-        if (operands.compare(equals, 2, "==") != 0) return GiveUp(batch, unknown);
-        std::size_t right = SkipBlanks(operands, equals + 2), rightEnd = OperandEnd(operands, right);
-        std::string left = operands.substr(at, leftEnd - at);
-        if (!IsPlainOperand(left) || !IsPlainOperand(operands.substr(right, rightEnd - right)))
-            return GiveUp(batch, unknown);
-        condition = left == operands.substr(right, rightEnd - right);
-        at = rightEnd;
+        condition = word == "ERRORLEVEL" ? batch->errorlevel >= std::stoi(operand) : Exists(batch->runtime, operand);
+    } else if (!Compare(*batch, operands, at, &condition, &at)) {
+        return GiveUp(batch, unknown);
     }
     return RunCommand(batch, operands.substr(at), holds && condition != negated);
 }
@@ -289,7 +337,15 @@ Did RunCommand(Batch *batch, const std::string &text, bool holds) {
     if (word == "GOTO") return holds ? Jump(batch, operands) : Did::NoJump;
     if (word == "IF") return If(batch, operands, holds);
     if (word == "FOR") return For(batch, operands, holds);
-    if (word == "SET" && holds) return Set(batch, operands);
+    if (!holds) return Did::Command;
+    batch->run.executed.push_back(text.substr(at));
+    if (word == "SET") return Set(batch, operands);
+    // A program the runtime knows leaves its next ERRORLEVEL.
+    auto levels = batch->runtime.levels.find(Upper(text.substr(at, OperandEnd(text, at) - at)));
+    if (levels != batch->runtime.levels.end()) {
+        std::size_t run = batch->runs[levels->first]++;
+        batch->errorlevel = run < levels->second.size() ? levels->second[run] : 0;
+    }
     return Did::Command;
 }
 
@@ -304,6 +360,139 @@ void TakeConfigSets(Boot *boot) {
             SameIgnoringCase(Trim(rest.substr(0, equals)), "CONFIG"))
             boot->config = rest.substr(equals + 1);
     }
+}
+
+// Keeps the first reason the model gives.
+void Fail(std::string *error, const std::string &why) {
+    if (error->empty()) *error = why;
+}
+
+// The block of that name other than [COMMON], or null.
+const Msdos6Config::Block *FindBlock(const Msdos6Config &config, const std::string &name) {
+    for (const Msdos6Config::Block &block : config.blocks)
+        if (!SameIgnoringCase(block.name, "COMMON") && SameIgnoringCase(block.name, name)) return &block;
+    return nullptr;
+}
+
+// A CONFIG.SYS directive: its keyword (letters, upper-cased) and its value
+// after blanks, an '=' and blanks again; blanks alone may stand for the '='.
+struct Directive {
+    std::string keyword, value;
+    bool equals = false;  // written with an '='
+};
+Directive ReadDirective(const std::string &line) {
+    std::size_t at = SkipBlanks(line, 0), end = at;
+    while (end < line.size() && std::isalpha(static_cast<unsigned char>(line[end]))) ++end;
+    Directive directive{Upper(line.substr(at, end - at)), "", false};
+    std::size_t value = SkipBlanks(line, end);
+    if (value < line.size() && line[value] == '=') {
+        directive.equals = true;
+        value = SkipBlanks(line, value + 1);
+    } else if (value == end && value < line.size()) {
+        directive.keyword.clear();  // the word goes on: no directive the model reads
+    }
+    directive.value = line.substr(value);
+    return directive;
+}
+
+bool IsComment(const std::string &line) {
+    std::string text = Trim(line);
+    return text.empty() || text[0] == ';' || SameIgnoringCase(text, "REM") || StartsIgnoringCase(text, "REM ");
+}
+
+// A MENUCOLOR value: one or two colours 0-15.
+bool IsMenuColor(const std::string &value) {
+    std::size_t comma = value.find(',');
+    auto colour = [](const std::string &text) {
+        int seconds = 0;
+        return ReadSeconds(Trim(text), &seconds) && seconds <= 15;
+    };
+    return colour(value.substr(0, comma)) && (comma == std::string::npos || colour(value.substr(comma + 1)));
+}
+
+// Reads the lines of a menu block (open holds the menus being read, to
+// find a submenu that contains itself): its shown items go to the
+// choices, its shown submenus stand for their own items.
+void ReadMenu(Msdos6Config *config, const Lines &lines, std::vector<std::string> *open,
+              std::optional<MenuDefault> *menuDefault, std::string *error) {
+    const std::string in = "[" + open->back() + "]: ";
+    std::vector<std::string> shown;
+    for (const std::string &line : lines) {
+        if (IsComment(line)) continue;
+        const Directive directive = ReadDirective(Trim(line));
+        if (directive.keyword == "MENUITEM" || directive.keyword == "SUBMENU") {
+            std::size_t comma = directive.value.find(',');
+            const std::string block = Trim(directive.value.substr(0, comma));
+            if (!IsBlockName(block)) Fail(error, in + directive.keyword + " names no block: " + line);
+            const Msdos6Config::Block *found = FindBlock(*config, block);
+            if (!found) continue;  // DOS does not show it
+            shown.push_back(block);
+            const std::string text = comma == std::string::npos ? block : directive.value.substr(comma + 1);
+            if (directive.keyword == "MENUITEM") {
+                config->items.push_back({block, text});
+                continue;
+            }
+            if (std::any_of(open->begin(), open->end(),
+                            [&](const std::string &name) { return SameIgnoringCase(name, block); })) {
+                Fail(error, in + "a submenu within itself: " + line);
+                continue;
+            }
+            for (Msdos6Config::Block &own : config->blocks)
+                if (&own == found) own.menu = true;
+            std::size_t before = config->items.size();
+            std::optional<MenuDefault> ownDefault;
+            open->push_back(found->name);
+            ReadMenu(config, found->lines, open, &ownDefault, error);
+            open->pop_back();
+            if (config->items.size() == before) Fail(error, in + "a submenu that offers no choice: " + line);
+        } else if (directive.keyword == "MENUDEFAULT" && directive.equals) {
+            MenuDefault read;
+            if (*menuDefault) Fail(error, in + "a second MENUDEFAULT");
+            if (!ReadDefault(directive.value, &read)) Fail(error, in + "MENUDEFAULT takes block[,0-90]: " + line);
+            *menuDefault = read;
+        } else if (directive.keyword == "MENUCOLOR" && directive.equals && IsMenuColor(directive.value)) {
+        } else if (directive.keyword == "NUMLOCK" && directive.equals &&
+                   (SameIgnoringCase(Trim(directive.value), "ON") || SameIgnoringCase(Trim(directive.value), "OFF"))) {
+        } else {
+            Fail(error, in + "a line the model does not know in a menu block: " + line);
+        }
+    }
+    if (shown.size() > 9) Fail(error, in + "more than 9 items shown");
+    if (*menuDefault && std::none_of(shown.begin(), shown.end(), [&](const std::string &block) {
+            return SameIgnoringCase(block, (*menuDefault)->choice);
+        }))
+        Fail(error, in + "MENUDEFAULT names no menu item: " + (*menuDefault)->choice);
+}
+
+// Appends the lines a block runs to the boot, each INCLUDE=block line
+// replaced by that block's lines; open holds the blocks being run.
+void RunBlockLines(const Msdos6Config &config, const Lines &lines, std::vector<std::string> open, Boot *boot) {
+    for (const std::string &line : lines) {
+        const Directive directive = ReadDirective(line);
+        if (directive.keyword != "INCLUDE") {
+            boot->run.push_back(line);
+            continue;
+        }
+        const std::string name = Trim(directive.value);
+        const Msdos6Config::Block *block = FindBlock(config, name);
+        if (!IsBlockName(name) || !block || block->menu) {
+            Fail(&boot->error, "INCLUDE names no block to run: " + line);
+        } else if (std::any_of(open.begin(), open.end(),
+                               [&](const std::string &o) { return SameIgnoringCase(o, name); })) {
+            Fail(&boot->error, "a block included within itself: " + line);
+        } else {
+            open.push_back(block->name);
+            RunBlockLines(config, block->lines, open, boot);
+            open.pop_back();
+        }
+    }
+}
+
+// Whether the kernel offers the digit: a prefix names it, or it is 0 and
+// no MENUCOLOR line is there.
+bool Offers(const FreedosConfig &config, char digit) {
+    if (digit < '0' || digit > '9') return false;
+    return config.offered.find(digit) != std::string::npos || (digit == '0' && !config.menuColor);
 }
 
 }  // namespace
@@ -329,71 +518,46 @@ DosText ReadDosText(const std::string &bytes) {
 
 Msdos6Config ReadMsdos6Config(const Lines &lines) {
     Msdos6Config config;
-    auto fail = [&config](const std::string &why) {
-        if (config.error.empty()) config.error = why;
-    };
-    enum { BeforeBlocks, InMenu, InBlock } where = BeforeBlocks;
-    bool menuSeen = false;
+    std::string error;
+    Lines menuLines;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string &line = lines[i];
         const std::string at = "line " + std::to_string(i + 1) + ": ";
         if (std::optional<std::string> name = BlockHeader(line)) {
             if (SameIgnoringCase(*name, "MENU")) {
-                if (menuSeen) fail(at + "a second [MENU] block");
-                menuSeen = true;
-                where = InMenu;
-            } else {
-                if (!SameIgnoringCase(*name, "COMMON") && !IsBlockName(*name)) fail(at + "no block name: " + line);
-                where = InBlock;
-                config.blocks.push_back({*name, {}});
+                if (config.hasMenu) Fail(&error, at + "a second [MENU] block");
+                config.hasMenu = true;
+            } else if (!SameIgnoringCase(*name, "COMMON") && !IsBlockName(*name)) {
+                Fail(&error, at + "no block name: " + line);
+            } else if (!SameIgnoringCase(*name, "COMMON") && FindBlock(config, *name)) {
+                Fail(&error, "two blocks [" + *name + "]");
             }
+            config.blocks.push_back({*name, {}});
             continue;
         }
-        if (where == BeforeBlocks) {
+        if (config.blocks.empty())
             config.preamble.push_back(line);
-            continue;
-        }
-        if (where == InBlock) {
+        else
             config.blocks.back().lines.push_back(line);
-            continue;
-        }
-        // The [MENU] block: its directives, blank lines and comments.
-        std::string text = Trim(line);
-        if (text.empty() || text[0] == ';' || SameIgnoringCase(text, "REM") || StartsIgnoringCase(text, "REM "))
-            continue;
-        std::size_t equals = text.find('=');
-        std::string keyword = Upper(Trim(text.substr(0, equals)));
-        std::string value = equals == std::string::npos ? "" : text.substr(equals + 1);
-        if (keyword == "MENUITEM" && equals != std::string::npos) {
-            std::size_t comma = value.find(',');
-            std::string block = Trim(value.substr(0, comma));
-            if (!IsBlockName(block)) fail(at + "MENUITEM names no block: " + line);
-            config.items.push_back({block, comma == std::string::npos ? block : value.substr(comma + 1)});
-        } else if (keyword == "MENUDEFAULT" && equals != std::string::npos) {
-            MenuDefault read;
-            if (config.menuDefault) fail(at + "a second MENUDEFAULT");
-            if (!ReadDefault(value, &read)) fail(at + "MENUDEFAULT takes block[,0-90]: " + line);
-            config.menuDefault = read;
-        } else {
-            fail(at + "neither MENUITEM nor MENUDEFAULT in the [MENU] block: " + line);
-        }
     }
-    if (!menuSeen) fail("no [MENU] block");
-    if (config.items.empty()) fail("no MENUITEM");
-    if (config.items.size() > 9) fail("more than 9 MENUITEM lines");
-    for (std::size_t i = 0; i < config.items.size(); ++i)
-        for (std::size_t j = 0; j < i; ++j)
-            if (SameIgnoringCase(config.items[i].block, config.items[j].block))
-                fail("two MENUITEM lines name block " + config.items[i].block);
-    for (std::size_t i = 0; i < config.blocks.size(); ++i)
-        for (std::size_t j = 0; j < i; ++j)
-            if (!SameIgnoringCase(config.blocks[i].name, "COMMON") &&
-                SameIgnoringCase(config.blocks[i].name, config.blocks[j].name))
-                fail("two blocks [" + config.blocks[i].name + "]");
-    if (config.menuDefault && std::none_of(config.items.begin(), config.items.end(), [&](const Msdos6Item &item) {
-            return SameIgnoringCase(item.block, config.menuDefault->choice);
-        }))
-        fail("MENUDEFAULT names no menu item: " + config.menuDefault->choice);
+    // [MENU] is read as a menu and left out of the blocks.
+    auto menu = std::find_if(config.blocks.begin(), config.blocks.end(),
+                             [](const Msdos6Config::Block &block) { return SameIgnoringCase(block.name, "MENU"); });
+    if (menu != config.blocks.end()) {
+        menuLines = menu->lines;
+        config.blocks.erase(menu);
+    }
+    if (!config.hasMenu) {
+        if (!config.blocks.empty()) Fail(&error, "blocks without a [MENU] block");
+        config.error = error;
+        return config;
+    }
+    std::vector<std::string> open = {"MENU"};
+    ReadMenu(&config, menuLines, &open, &config.menuDefault, &error);
+    if (config.items.empty()) Fail(&error, "no menu item to choose");
+    for (const Msdos6Item &item : config.items)
+        if (FindBlock(config, item.block)->menu) Fail(&error, "block [" + item.block + "] is a menu and an item");
+    config.error = error;
     return config;
 }
 
@@ -403,60 +567,71 @@ Boot BootMsdos6(const Msdos6Config &config, std::size_t item) {
         boot.error = config.error;
         return boot;
     }
+    if (!config.hasMenu) {
+        if (item != 0) boot.error = "no menu: only item 1";
+        RunBlockLines(config, config.preamble, {}, &boot);
+        TakeConfigSets(&boot);
+        return boot;
+    }
     if (item >= config.items.size()) {
         boot.error = "no item " + std::to_string(item + 1);
         return boot;
     }
     const std::string &chosen = config.items[item].block;
-    if (std::none_of(config.blocks.begin(), config.blocks.end(),
-                     [&](const Msdos6Config::Block &block) { return SameIgnoringCase(block.name, chosen); })) {
-        boot.error = "item " + std::to_string(item + 1) + " names block [" + chosen + "], which is not there";
-        return boot;
-    }
-    boot.run = config.preamble;
+    RunBlockLines(config, config.preamble, {}, &boot);
     for (const Msdos6Config::Block &block : config.blocks)
         if (SameIgnoringCase(block.name, "COMMON") || SameIgnoringCase(block.name, chosen))
-            boot.run.insert(boot.run.end(), block.lines.begin(), block.lines.end());
+            RunBlockLines(config, block.lines, {block.name}, &boot);
     boot.config = chosen;
     TakeConfigSets(&boot);
+    if (!boot.error.empty()) boot.run.clear();
     return boot;
 }
 
 FreedosConfig ReadFreedosConfig(const Lines &lines) {
     FreedosConfig config;
-    auto fail = [&config](const std::string &why) {
-        if (config.error.empty()) config.error = why;
-    };
+    auto fail = [&config](const std::string &why) { Fail(&config.error, why); };
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string &line = lines[i];
         const std::string at = "line " + std::to_string(i + 1) + ": ";
-        std::size_t digits = 0;
+        std::size_t start = SkipBlanks(line, 0), digits = start;
         while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
-        if (digits > 0 && digits < line.size() && line[digits] == '?') {
-            std::string text = line.substr(digits + 1);
-            if (StartsIgnoringCase(text, "MENU")) fail(at + "a MENU line under a prefix: " + line);
-            config.lines.push_back({line.substr(0, digits), text});
-            for (char digit : line.substr(0, digits))
-                if (config.offered.find(digit) == std::string::npos) config.offered += digit;
-            continue;
+        std::size_t mark = SkipBlanks(line, digits);
+        FreedosConfig::Line read{"", line};
+        if (digits > start && mark < line.size() && line[mark] == '?') {
+            if (mark > digits) continue;  // 1 ?DEVICE=: the kernel skips it for every choice
+            read = {line.substr(start, digits - start), line.substr(mark + 1)};
         }
-        if (StartsIgnoringCase(line, "MENUDEFAULT=")) {
-            MenuDefault read;
+        // The directive's word, after blanks and a '!'.
+        std::size_t word = SkipBlanks(read.text, 0);
+        if (word < read.text.size() && read.text[word] == '!') word = SkipBlanks(read.text, word + 1);
+        std::size_t wordEnd = word;
+        while (wordEnd < read.text.size() && std::isalpha(static_cast<unsigned char>(read.text[wordEnd]))) ++wordEnd;
+        const std::string directive = Upper(read.text.substr(word, wordEnd - word));
+        const std::string value = read.text.substr(wordEnd);
+        if (directive == "MENU" && (value.empty() || value[0] == ' ')) {
+            config.menu.push_back(value.empty() ? "" : value.substr(1));
+        } else if (directive == "MENUDEFAULT" && !value.empty() && value[0] == '=') {
+            MenuDefault menuDefault;
             if (config.menuDefault) fail(at + "a second MENUDEFAULT");
-            if (!ReadDefault(line.substr(12), &read) || read.choice.size() != 1 || read.choice[0] < '0' ||
-                read.choice[0] > '9')
+            if (!ReadDefault(value.substr(1), &menuDefault) || menuDefault.choice.size() != 1 ||
+                menuDefault.choice[0] < '0' || menuDefault.choice[0] > '9')
                 fail(at + "MENUDEFAULT takes digit[,0-90]: " + line);
-            config.menuDefault = read;
-        } else if (StartsIgnoringCase(line, "MENU") && (line.size() == 4 || line[4] == ' ')) {
-            config.menu.push_back(line.size() == 4 ? "" : line.substr(5));
-        } else if (StartsIgnoringCase(line, "MENU")) {
+            config.menuDefault = menuDefault;
+        } else if (directive == "MENUCOLOR" && !value.empty() && value[0] == '=') {
+            config.menuColor = true;
+        } else if (directive.starts_with("MENU")) {
             fail(at + "a MENU directive the model does not know: " + line);
         } else {
-            config.lines.push_back({"", line});
+            // SWITCHES acts for every choice whatever its prefix.
+            if (directive == "SWITCHES" && !read.digits.empty()) fail(at + "SWITCHES under a prefix: " + line);
+            for (char digit : read.digits)
+                if (config.offered.find(digit) == std::string::npos) config.offered += digit;
+            config.lines.push_back(read);
         }
     }
     std::sort(config.offered.begin(), config.offered.end());
-    if (config.menuDefault && config.offered.find(config.menuDefault->choice) == std::string::npos)
+    if (config.menuDefault && !Offers(config, config.menuDefault->choice[0]))
         fail("MENUDEFAULT names a choice that is not offered: " + config.menuDefault->choice);
     return config;
 }
@@ -467,24 +642,27 @@ Boot BootFreedos(const FreedosConfig &config, char digit) {
         boot.error = config.error;
         return boot;
     }
-    if (config.offered.find(digit) == std::string::npos) {
-        boot.error = std::string("choice ") + digit + " is not offered";
+    if (config.offered.empty() ? digit != '\0' : !Offers(config, digit)) {
+        boot.error = digit == '\0' ? std::string("a menu: a digit must be chosen")
+                                   : std::string("choice ") + digit + " is not offered";
         return boot;
     }
     for (const FreedosConfig::Line &line : config.lines)
         if (line.digits.empty() || line.digits.find(digit) != std::string::npos) boot.run.push_back(line.text);
-    boot.config = std::string(1, digit);
+    if (digit != '\0') boot.config = std::string(1, digit);
     TakeConfigSets(&boot);
     return boot;
 }
 
-std::string LabelOf(const std::string &line) {
+std::string LabelOf(const std::string &line, Shell shell) {
     if (!IsLabelLine(line)) return "";
-    return ReadLabel(TrimLeft(line).substr(1));
+    const std::string name = TrimLeft(line).substr(1);
+    return shell == Shell::CommandCom ? ReadLabel(name) : ReadWholeLabel(name);
 }
 
-BatchRun RunBatch(const Lines &lines, const std::map<std::string, std::string> &environment) {
-    Batch batch{lines, {}, 0, {}};
+BatchRun RunBatch(const Lines &lines, const std::map<std::string, std::string> &environment, Shell shell,
+                  const Runtime &runtime) {
+    Batch batch{lines, shell, runtime, {}, 0, 0, {}, {}};
     for (const auto &[name, value] : environment) batch.variables[Upper(name)] = value;
     // Every line runs at most this often before the run counts as endless.
     std::size_t steps = 100 * (lines.size() + 1);
