@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "boot-tool/batch.h"
 #include "boot-tool/bootmix.h"
 #include "boot-tool/drive.h"
 #include "boot-tool/messages.h"
@@ -16,9 +17,6 @@ namespace {
 constexpr char ConfigSys[] = "CONFIG.SYS";
 constexpr char AutoexecBat[] = "AUTOEXEC.BAT";
 constexpr char EndLabel[] = "BMXEND";
-
-// Only the first characters of a batch label count.
-constexpr int LabelLength = 8;
 
 // What differs between the two menus.
 struct MenuKind {
@@ -181,37 +179,6 @@ bool Refuse(const SelectedLine *line, const FormattedText &reason) {
 // them; where the two may read a line differently, or what they do is not
 // known, it is read so that every command either of them may run is found.
 
-// The separators of a batch command line: white space, ',', ';' and '='.
-bool IsSeparator(char c) { return IsWhiteSpace(static_cast<unsigned char>(c)) || c == ',' || c == ';' || c == '='; }
-
-const char *SkipSeparators(const char *text) {
-    while (IsSeparator(*text)) ++text;
-    return text;
-}
-
-// Whether the character ends a command word: the end, a separator, or a
-// character that ends a DOS file name (GOTO:END runs GOTO, as ECHO. runs ECHO).
-bool EndsWord(char c) { return c == '\0' || IsSeparator(c) || std::strchr(":.\"/\\+<>|[]", c) != nullptr; }
-
-// The end of the command word that begins the text.
-const char *WordEnd(const char *text) {
-    while (!EndsWord(*text)) ++text;
-    return text;
-}
-
-// Whether the text begins with the word, in any case, and the word ends there.
-bool IsWord(const char *text, const char *word) {
-    std::size_t length = std::strlen(word);
-    return strnicmp(text, word, length) == 0 && EndsWord(text[length]);
-}
-
-// Where the command of the text begins: separators and the '@' that hides
-// its echo, any number of them, are skipped.
-const char *CommandStart(const char *text) {
-    while (IsSeparator(*text) || *text == '@') ++text;
-    return text;
-}
-
 // Whether a quote stands between from and to: FreeCOM groups quoted
 // words, MS-DOS does not.
 bool HoldsQuote(const char *from, const char *to) {
@@ -265,14 +232,6 @@ bool VisitCommands(const char *text, Visit visit) {
     }
 }
 
-// Whether the operands of SET set CONFIG: its options (/P) left out, the
-// name before the '=' is CONFIG in any case, with blanks around it or not.
-bool SetsConfig(const char *operands) {
-    const char *name = SkipSeparators(operands);
-    while (*name == '/') name = SkipSeparators(SkipWord(name));
-    return strnicmp(name, "CONFIG", 6) == 0 && *SkipWhiteSpace(name + 6) == '=';
-}
-
 // Whether the CONFIG.SYS line means something to the menu itself: a block
 // header, a MENU directive, (freedos) a choice prefix of its own, or a SET
 // of CONFIG, which would replace the choice's.
@@ -290,30 +249,6 @@ bool CheckConfigLine(const Export *run, const SelectedLine *line) {
         return Refuse(line, Formatted(ChoicePrefixLine, run->kind->configFile));
     if (IsDirective(text, "SET") && SetsConfig(text + 3)) return Refuse(line, Formatted(SetsConfigLine));
     return true;
-}
-
-// The label name that begins the text, as MS-DOS reads it after the ':' of
-// a label or GOTO: the blanks before it skipped, up to white space or a
-// separator, its first 8 characters upper-cased.
-void ReadLabel(const char *text, char label[LabelLength + 1]) {
-    int length = 0;
-    for (const char *c = SkipWhiteSpace(text); length < LabelLength && *c != '\0' && !IsSeparator(*c); ++c)
-        label[length++] = ToUpperAscii(*c);
-    label[length] = '\0';
-}
-
-// The label a batch line defines; empty when it defines none. A line that
-// begins "::" is a comment that nothing jumps to.
-void LabelOf(const char *text, char label[LabelLength + 1]) {
-    text = SkipWhiteSpace(text);
-    label[0] = '\0';
-    if (text[0] == ':' && text[1] != ':') ReadLabel(text + 1, label);
-}
-
-// The label a GOTO goes to, from its operands: one ':' may stand before it.
-void GotoTargetOf(const char *operands, char label[LabelLength + 1]) {
-    const char *target = SkipSeparators(operands);
-    ReadLabel(target + (*target == ':' ? 1 : 0), label);
 }
 
 // The labels of the exported AUTOEXEC.BAT seen so far, with the lines that

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "boot-tool/batchflow.h"
 #include "boot-tool/bootmix.h"
 #include "boot-tool/messages.h"
 #include "boot-tool/show.h"
@@ -19,32 +20,6 @@
 #include "support/textfile.h"
 
 namespace {
-
-// Until AUTOEXEC.BAT is read as the shells run it: every choice keeps every
-// line that is not blank.
-enum BatchShell { CommandCom, FreeCom };
-enum BatchRemarkKind { ComparesInCase, UsesConfig };
-struct BatchRemark {
-    int line;
-    BatchRemarkKind kind;
-    std::string_view compared, config;
-};
-struct BatchReport {
-    void (*remark)(void *context, const BatchRemark &remark);
-    void *context;
-};
-bool ChoiceBatchLines(const char *const *lines, int count, BatchShell, const char *, List *kept, bool *reached,
-                      const BatchReport *, Failure *failure) {
-    for (int i = 0; i < count; ++i) {
-        if (IsBlankText(lines[i])) continue;
-        Node *line = NodeCreate(sizeof(Node), nullptr);
-        if (line == nullptr || !NodeJoinName(line, "", lines[i], "\n"))
-            return SetFailure(failure, Failed::Memory, ENOMEM);
-        ListAddTail(kept, line);
-        reached[i] = true;
-    }
-    return true;
-}
 
 // The longest line of a start-up file, so that a configuration's line of
 // it, TAB, ID, TAB, the line and its line feed, is one piece.

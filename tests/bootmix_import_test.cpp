@@ -9,7 +9,10 @@
 // the lines DOS runs for that choice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harness/harness.h"
@@ -294,5 +297,96 @@ std::vector<Case> OutputCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Output, BootmixImport, testing::ValuesIn(OutputCases()), CaseName);
+
+// The lines of a DOS text file, without their line ends.
+std::vector<std::string> LinesOf(const std::string &bytes) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool IsBlank(const std::string &line) { return line.find_first_not_of(" \t") == std::string::npos; }
+
+// The CONFIG.SYS lines MS-DOS 6 runs for the block of a file without
+// INCLUDE or SUBMENU: those before the first block, every [COMMON] and
+// the block, in file order, without the headers and blank lines.
+std::vector<std::string> Msdos6Runs(const std::vector<std::string> &lines, const std::string &block) {
+    std::vector<std::string> runs;
+    std::string current = "COMMON";
+    for (const std::string &line : lines) {
+        if (line.starts_with("[")) {
+            current = line.substr(1, line.find(']') - 1);
+            for (char &c : current) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        } else if ((current == "COMMON" || current == block) && !IsBlank(line)) {
+            runs.push_back(line);
+        }
+    }
+    return runs;
+}
+
+// A drive of corpus files, imported into bootmix.cfg beside it.
+struct CorpusImport {
+    harness::ScratchDir dir;
+    harness::Outcome imported;
+    CorpusImport(const std::string &dialect, const std::string &config, const std::string &autoexec) {
+        harness::Make(dir, {"d/CONFIG.SYS", harness::ReadBytes(std::string(CORPUS_DIR) + "/" + config)});
+        harness::Make(dir, {"d/AUTOEXEC.BAT", harness::ReadBytes(std::string(CORPUS_DIR) + "/" + autoexec)});
+        imported = harness::RunIn(dir, BOOTMIX, {"import", dialect, "d"}, "", {});
+    }
+    std::vector<std::string> Show(const std::string &id, const std::string &section) {
+        harness::Outcome shown = harness::RunIn(dir, BOOTMIX, {"show", id, section}, "", {});
+        EXPECT_EQ(shown.exitCode, 0) << shown.errors;
+        return LinesOf(shown.output);
+    }
+};
+
+// The real MS-DOS 6.22 menu: three items, [COMMON], a block each; every
+// configuration shows the lines DOS runs for its choice, and the menu
+// block stays as comment lines.
+TEST(BootmixImportCorpus, Msdos622MenuGivesThreeConfigurations) {
+    CorpusImport run("msdos6", "msdos622-menu-config.sys", "msdos622-menu-autoexec.bat");
+    ASSERT_EQ(run.imported.exitCode, 0) << run.imported.errors;
+    harness::Outcome listed = harness::RunIn(run.dir, BOOTMIX, {"list"}, "", {});
+    EXPECT_EQ(listed.output,
+              "N\tNormal          - NOEMS 607KB\n"
+              "E\tEMS/Games       - RAM   595KB (DOS extenders, old games)\n"
+              "B\tBare DOS        - no drivers\n");
+    const std::vector<std::string> config = LinesOf(
+        harness::ReadBytes(std::string(CORPUS_DIR) + "/msdos622-menu-config.sys"));
+    for (auto [id, block] : {std::pair{"N", "NORMAL"}, {"E", "EMS"}, {"B", "BARE"}}) {
+        SCOPED_TRACE(block);
+        EXPECT_EQ(run.Show(id, "CONFIG.SYS"), Msdos6Runs(config, block));
+    }
+    const std::string file = harness::ReadBytes(run.dir / "bootmix.cfg");
+    for (int line = 8; line <= 19; ++line)
+        if (!IsBlank(config[line - 1])) EXPECT_NE(file.find("\r\n;" + config[line - 1] + "\r\n"), std::string::npos);
+    EXPECT_TRUE(
+        run.imported.errors.starts_with("Bootmix: CONFIG.SYS:8-19: run by no menu item; kept as comment lines\n"));
+    EXPECT_TRUE(
+        run.imported.errors.ends_with("Bootmix: the menu's default was 'N' after 10 seconds: export with -DN,10\n"));
+}
+
+// SvarDOS has no menu: one configuration of every line that is not blank.
+TEST(BootmixImportCorpus, SvardosGivesOneConfiguration) {
+    CorpusImport run("freedos", "svardos-config.sys", "svardos-autoexec.bat");
+    ASSERT_EQ(run.imported.exitCode, 0) << run.imported.errors;
+    EXPECT_EQ(run.imported.errors, "");
+    EXPECT_EQ(harness::RunIn(run.dir, BOOTMIX, {"list"}, "", {}).output, "F\tFreeDOS\n");
+    for (auto [name, section] :
+         {std::pair{"svardos-config.sys", "CONFIG.SYS"}, {"svardos-autoexec.bat", "AUTOEXEC.BAT"}}) {
+        std::vector<std::string> expected;
+        for (const std::string &line : LinesOf(harness::ReadBytes(std::string(CORPUS_DIR) + "/" + name)))
+            if (!IsBlank(line)) expected.push_back(line);
+        EXPECT_EQ(run.Show("F", section), expected);
+    }
+}
 
 }  // namespace

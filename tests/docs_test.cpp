@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "harness/harness.h"
+#include "harness/scenario.h"
 #include "harness/tooltexts.h"
 
 namespace {
@@ -138,6 +139,15 @@ std::string DirectoryOf(const std::string &program) { return program.substr(0, p
 // Runs one chapter's session in a fresh directory and compares every step.
 class Session {
 public:
+    // The real start-up files, in the folder corpus, for the sessions that
+    // show them.
+    Session() {
+        for (const char *name :
+             {"msdos622-menu-config.sys", "msdos622-menu-autoexec.bat", "svardos-config.sys", "svardos-autoexec.bat"})
+            harness::Make(dir,
+                          {std::string("corpus/") + name, harness::ReadBytes(std::string(CORPUS_DIR) + "/" + name)});
+    }
+
     void Play(const Step &step) {
         SCOPED_TRACE((step.shell ? "$ " : "C:\\BOOT>") + step.command);
         if (step.shell) return Shell(step);
@@ -272,6 +282,7 @@ TEST(BootmixDoc, SessionsShowWhatTheProgramsPrint) {
                           "10. Booting with the menu of MS-DOS 6 or FreeDOS",
                           "11. Which configuration file the tools use",
                           "12. Messages and what to do about them",
+                          "14. Bringing in a boot menu: import",
                       }));
 }
 

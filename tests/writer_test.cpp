@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 
 #include "config/document.h"
 #include "harness/harness.h"
+#include "support/replacement.h"
 
 using namespace std::string_literals;
 
@@ -188,6 +190,27 @@ TEST_F(WriterTest, AFileReplacedMeanwhileIsNotWritten) {
         std::filesystem::remove(dir / "other.cfg");
         EXPECT_EQ(Strays({}), std::vector<std::string>{});
     }
+}
+
+// A file that was not there is made only where nothing has its name by
+// the last step: a file made there after every check stays, and the new
+// file goes.
+TEST_F(WriterTest, ANewFileIsNotPutOverOneMadeAfterTheChecks) {
+    int directory = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(directory, 0);
+    char name[] = ".bootmix-XXXXXX";
+    NewFileGuard guard;
+    int fd = CreateNewFile(directory, name, 0600, &guard);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    WriteBytes(path, "theirs\r\n");
+    errno = 0;
+    EXPECT_FALSE(PutInPlace(&guard, "bootmix.cfg", false));
+    EXPECT_EQ(errno, EEXIST);
+    RemoveNewFile(&guard);
+    EXPECT_EQ(ReadBytes(path), "theirs\r\n");
+    EXPECT_EQ(Strays({"bootmix.cfg"}), std::vector<std::string>{});
+    close(directory);
 }
 
 TEST_F(WriterTest, PermissionBitsAreKeptOrTakenFromTheUmask) {
