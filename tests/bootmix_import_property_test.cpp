@@ -7,6 +7,7 @@
 // over a set of runtimes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -108,5 +109,68 @@ TEST_P(BootmixImportProperty, EveryChoiceRunsAsDosRunsIt) {
     }
 }
 INSTANTIATE_TEST_SUITE_P(Seeds, BootmixImportProperty, testing::Range(0u, 12u));
+
+// ---------------------------------------------------------------------------
+// The real pairs of the corpus.
+
+Lines CorpusLines(const std::string &name) {
+    const dosboot::DosText text = dosboot::ReadDosText(harness::ReadBytes(std::string(CORPUS_DIR) + "/" + name));
+    EXPECT_EQ(text.error, "") << name;
+    return text.lines;
+}
+
+// The lines of the section in the configuration file, without the IDs
+// before them: a line of no configuration stands alone.
+Lines SectionLines(const std::string &file, const std::string &section, bool ofNone) {
+    const dosboot::DosText text = dosboot::ReadDosText(harness::ReadBytes(file));
+    Lines lines;
+    bool in = false;
+    for (const std::string &line : text.lines) {
+        if (line.starts_with("[")) {
+            in = line == "[file=" + section + "]";
+        } else if (in && (line.starts_with("\t") != ofNone)) {
+            lines.push_back(ofNone ? line : line.substr(line.find('\t', 1) + 1));
+        }
+    }
+    return lines;
+}
+
+// The MS-DOS 6.22 pair: three configurations that keep the promise, and
+// the two labelled parts no item reaches (:NOSOFTMPU, :NOSOFTEMU) kept
+// whole as comment lines of no configuration.
+TEST(BootmixImportModels, Msdos622PairKeepsThePromise) {
+    harness::ScratchDir dir;
+    const Lines config = CorpusLines("msdos622-menu-config.sys"), autoexec = CorpusLines("msdos622-menu-autoexec.bat");
+    harness::WriteBytes(dir / "CONFIG.SYS", menugen::DosBytes(config));
+    harness::WriteBytes(dir / "AUTOEXEC.BAT", menugen::DosBytes(autoexec));
+    ExpectImportKeepsThePromise(dir, Dialect::Msdos6, dir.path, config, autoexec, dir / "bootmix.cfg", 622);
+    ASSERT_EQ(promise::ChoicesOf(Dialect::Msdos6, config).choices.size(), 3u);
+    const Lines comments = SectionLines(dir / "bootmix.cfg", "AUTOEXEC.BAT", true);
+    for (const char *label : {":NOSOFTMPU", ":NOSOFTEMU"}) {
+        SCOPED_TRACE(label);
+        // From the label to its GOTO END, in order, each line after a ';'.
+        auto first = std::find(autoexec.begin(), autoexec.end(), label);
+        ASSERT_NE(first, autoexec.end());
+        auto last = std::find(first, autoexec.end(), "GOTO END");
+        Lines part;
+        for (auto line = first; line <= last; ++line)
+            if (!line->empty()) part.push_back(";" + *line);
+        auto at = std::search(comments.begin(), comments.end(), part.begin(), part.end());
+        EXPECT_NE(at, comments.end()) << "not kept as comment lines";
+    }
+}
+
+// SvarDOS has no menu: one configuration of every line, in both dialects.
+TEST(BootmixImportModels, SvardosPairGivesOneConfiguration) {
+    const Lines config = CorpusLines("svardos-config.sys"), autoexec = CorpusLines("svardos-autoexec.bat");
+    for (Dialect dialect : {Dialect::Freedos, Dialect::Msdos6}) {
+        SCOPED_TRACE(DialectWord(dialect));
+        harness::ScratchDir dir;
+        harness::WriteBytes(dir / "CONFIG.SYS", menugen::DosBytes(config));
+        harness::WriteBytes(dir / "AUTOEXEC.BAT", menugen::DosBytes(autoexec));
+        ASSERT_EQ(promise::ChoicesOf(dialect, config).choices.size(), 1u);
+        ExpectImportKeepsThePromise(dir, dialect, dir.path, config, autoexec, dir / "bootmix.cfg", 1);
+    }
+}
 
 }  // namespace

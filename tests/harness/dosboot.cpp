@@ -338,7 +338,7 @@ Did RunCommand(Batch *batch, const std::string &text, bool holds) {
     if (word == "IF") return If(batch, operands, holds);
     if (word == "FOR") return For(batch, operands, holds);
     if (!holds) return Did::Command;
-    batch->run.executed.push_back(text.substr(at));
+    if (at < text.size()) batch->run.executed.push_back(text.substr(at));  // a blank line does nothing
     if (word == "SET") return Set(batch, operands);
     // A program the runtime knows leaves its next ERRORLEVEL.
     auto levels = batch->runtime.levels.find(Upper(text.substr(at, OperandEnd(text, at) - at)));

@@ -139,7 +139,7 @@ struct Runtime {
 // that is not there ends the batch file.
 struct BatchRun {
     Lines commands;     // every line that ran, in order, but labels and the lines of a GOTO
-    Lines executed;     // every command that ran, expanded, after its IFs held and its '@' went: no GOTO
+    Lines executed;     // every command that ran, expanded, after its IFs held and its '@' went: no GOTO, no blank
     std::string ended;  // "Label not found" when a GOTO ended it; empty when it ran to its end
     std::string error;  // the model gave up: a line it does not know, or a run that never ends
 };
