@@ -173,4 +173,93 @@ TEST(BootmixImportModels, SvardosPairGivesOneConfiguration) {
     }
 }
 
+// ---------------------------------------------------------------------------
+// DOSBox runs the original AUTOEXEC.BAT and the one the import then the
+// export made, with CONFIG set to every choice: both leave the same trace.
+
+// The batch file with every command that is no jump, label or IF an ECHO
+// of its line number into C:\TRACE.TXT.
+Lines Traced(const Lines &autoexec) {
+    Lines traced;
+    for (std::size_t i = 0; i < autoexec.size(); ++i) {
+        const std::string &line = autoexec[i];
+        const bool keep = line.empty() || line.starts_with(":") || line.starts_with("IF ") ||
+                          line.find("GOTO") != std::string::npos || line == "@ECHO OFF";
+        traced.push_back(keep ? line : "ECHO L" + std::to_string(i + 1) + ">>C:\\TRACE.TXT");
+    }
+    return traced;
+}
+
+// What DOSBox leaves in C:\TRACE.TXT after it runs the batch file with
+// CONFIG set (when not empty) and the files there.
+std::string DosboxTrace(const harness::ScratchDir &dir, const std::string &name, const Lines &autoexec,
+                        const std::string &config, const std::vector<std::string> &files) {
+    const std::string dosbox = harness::FindProgram("dosbox"), timeout = harness::FindProgram("timeout");
+    EXPECT_NE(dosbox, "") << "dosbox not found along PATH or in /usr/bin, /bin, /usr/games: "
+                             "install the Debian package dosbox (.ci/run does)";
+    EXPECT_NE(timeout, "") << "timeout not found: install coreutils";
+    const std::string run = dir / name;
+    std::filesystem::create_directories(run + "/c");
+    std::filesystem::create_directories(dir / "home");
+    harness::WriteBytes(run + "/c/AUTOEXEC.BAT", menugen::DosBytes(autoexec));
+    for (const std::string &file : files) harness::WriteBytes(run + "/c/" + file.substr(3), "");
+    harness::WriteBytes(run + "/dosbox.conf", "[autoexec]\nmount c \"" + run + "/c\"\nc:\n" +
+                                                  (config.empty() ? "" : "set CONFIG=" + config + "\n") +
+                                                  "call C:\\AUTOEXEC.BAT\nexit\n");
+    const harness::Outcome booted = harness::Run(
+        {timeout, "60", dosbox, "-conf", run + "/dosbox.conf", "-noconsole"}, "", run,
+        {"HOME=" + (dir / "home"), "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+    EXPECT_EQ(booted.exitCode, 0) << booted.output << booted.errors;
+    return harness::Exists(run + "/c/TRACE.TXT") ? harness::ReadBytes(run + "/c/TRACE.TXT") : "";
+}
+
+// Imports the pair, exports it in the same dialect and runs both batch
+// files in DOSBox for every choice; the traces must agree, and agree with
+// the batch model's.
+void ExpectSameTraces(Dialect dialect, const Lines &config, const Lines &autoexec,
+                      const std::vector<std::string> &files) {
+    harness::ScratchDir dir;
+    const bool msdos6 = dialect == Dialect::Msdos6;
+    std::filesystem::create_directories(dir / "drive");
+    harness::WriteBytes(dir / (msdos6 ? "drive/CONFIG.SYS" : "drive/FDCONFIG.SYS"), menugen::DosBytes(config));
+    harness::WriteBytes(dir / "drive/AUTOEXEC.BAT", menugen::DosBytes(autoexec));
+    const harness::Outcome imported = harness::RunIn(
+        dir, BOOTMIX, {"-C" + (dir / "bootmix.cfg"), "import", DialectWord(dialect), dir / "drive"}, "", {});
+    ASSERT_EQ(imported.exitCode, 0) << imported.errors;
+    std::filesystem::create_directory(dir / "export");
+    const harness::Outcome exported = harness::RunIn(
+        dir, BOOTMIX, {"-C" + (dir / "bootmix.cfg"), "export", DialectWord(dialect), dir / "export"}, "", {});
+    ASSERT_EQ(exported.exitCode, 0) << exported.errors;
+    std::string error;
+    const std::vector<promise::Choice> booted = promise::ExportedChoices(
+        dialect,
+        dosboot::ReadDosText(harness::ReadBytes(dir / (msdos6 ? "export/CONFIG.SYS" : "export/FDCONFIG.SYS"))).lines,
+        &error);
+    ASSERT_EQ(error, "");
+    const Lines batch = dosboot::ReadDosText(harness::ReadBytes(dir / "export/AUTOEXEC.BAT")).lines;
+    const std::vector<promise::Choice> choices = promise::ChoicesOf(dialect, config).choices;
+    ASSERT_EQ(booted.size(), choices.size());
+    dosboot::Runtime runtime;
+    runtime.existing = files;
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        SCOPED_TRACE("choice " + choices[i].name);
+        const std::string want = DosboxTrace(dir, "original" + std::to_string(i), autoexec, choices[i].value, files);
+        EXPECT_EQ(DosboxTrace(dir, "exported" + std::to_string(i), batch, booted[i].value, files), want);
+        // The model's run, ECHO by ECHO.
+        std::map<std::string, std::string> environment;
+        if (!choices[i].value.empty()) environment["CONFIG"] = choices[i].value;
+        std::string modelled;
+        for (const std::string &command :
+             dosboot::RunBatch(autoexec, environment, promise::ShellOf(dialect), runtime).executed)
+            if (command.starts_with("ECHO ") && command.ends_with(">>C:\\TRACE.TXT"))
+                modelled += command.substr(5, command.find(">>") - 5) + "\r\n";
+        EXPECT_EQ(want, modelled);
+    }
+}
+
+TEST(BootmixImportDosbox, Msdos622PairTracesAlike) {
+    ExpectSameTraces(Dialect::Msdos6, CorpusLines("msdos622-menu-config.sys"),
+                     Traced(CorpusLines("msdos622-menu-autoexec.bat")), {});
+}
+
 }  // namespace
