@@ -33,21 +33,3 @@ bool SetsConfig(const char *operands) {
     while (*name == '/') name = SkipSeparators(SkipWord(name));
     return strnicmp(name, "CONFIG", 6) == 0 && *SkipWhiteSpace(name + 6) == '=';
 }
-
-void ReadLabel(const char *text, char label[LabelLength + 1]) {
-    int length = 0;
-    for (const char *c = SkipWhiteSpace(text); length < LabelLength && *c != '\0' && !IsSeparator(*c); ++c)
-        label[length++] = ToUpperAscii(*c);
-    label[length] = '\0';
-}
-
-void LabelOf(const char *text, char label[LabelLength + 1]) {
-    text = SkipWhiteSpace(text);
-    label[0] = '\0';
-    if (text[0] == ':' && text[1] != ':') ReadLabel(text + 1, label);
-}
-
-void GotoTargetOf(const char *operands, char label[LabelLength + 1]) {
-    const char *target = SkipSeparators(operands);
-    ReadLabel(target + (*target == ':' ? 1 : 0), label);
-}

@@ -1,7 +1,7 @@
 // The words of a batch line, as COMMAND.COM (MS-DOS) and FreeCOM (FreeDOS)
 // read them: separators, the command word, the '@' that hides a line's
-// echo, the label of a label line or a GOTO, a SET of CONFIG. The export
-// checks batch lines and the import follows their jumps with these.
+// echo, a SET of CONFIG. The export checks batch lines and the import
+// follows their jumps with these.
 #pragma once
 
 // Only the first characters of a batch label count (COMMAND.COM).
@@ -28,15 +28,3 @@ const char *CommandStart(const char *text);
 // Whether the operands of SET set CONFIG: its options (/P) left out, the
 // name before the '=' is CONFIG in any case, with blanks around it or not.
 bool SetsConfig(const char *operands);
-
-// The label name that begins the text, as MS-DOS reads it after the ':' of
-// a label or GOTO: the blanks before it skipped, up to white space or a
-// separator, its first 8 characters upper-cased.
-void ReadLabel(const char *text, char label[LabelLength + 1]);
-
-// The label a batch line defines; empty when it defines none. A line that
-// begins "::" is a comment that nothing jumps to.
-void LabelOf(const char *text, char label[LabelLength + 1]);
-
-// The label a GOTO goes to, from its operands: one ':' may stand before it.
-void GotoTargetOf(const char *operands, char label[LabelLength + 1]);

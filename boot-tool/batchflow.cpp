@@ -375,11 +375,12 @@ void ReadGoto(Flow *flow, LineFlow *line, KeptText *kept, const char *operands) 
     if (*reference != '%' || ReferenceAt(reference).kind != ConfigReference) return;
     char after = reference[ConfigReferenceLength];
     if (after != '\0' && !IsSeparator(after)) return;
-    at = static_cast<int>(reference - e.line);
     line->decided = true;
-    // The label as its line writes it, else as the GOTO reads it.
+    // The label as its line writes it, else as the GOTO reads it; GOTO
+    // alone when it names none.
     Label named = line->target >= 0 ? flow->flows[line->target].label : label;
-    LeaveOut(kept, e.line, at, at + ConfigReferenceLength);
+    int end = static_cast<int>(reference - e.line) + ConfigReferenceLength;
+    LeaveOut(kept, e.line, named.length > 0 ? end - ConfigReferenceLength : at, end);
     std::memcpy(kept->text + kept->length, named.name, static_cast<std::size_t>(named.length));
     kept->length += named.length;
 }
@@ -414,8 +415,9 @@ bool ReadCommandLine(Flow *flow, int i) {
         command = CommandStart(condition.next);
     }
     // IF with an empty CONFIG before its == is a syntax error: the line runs nothing.
-    if (condition.comparison && flow->value[0] == '\0' && !flow->configChanges && IsWord(command, "IF") &&
-        std::strchr(command, AtBootValue) == nullptr && RefersToConfig(e.line + PlaceInLine(e, command)))
+    int place = PlaceInLine(e, command);
+    if (condition.comparison && flow->value[0] == '\0' && !flow->configChanges && IsWord(command, "IF") && place >= 0 &&
+        std::strchr(command, AtBootValue) == nullptr && RefersToConfig(e.line + place))
         line->runs = false;
     const char *operands = WordEnd(command);
     line->setsConfig = IsWord(command, "SET") && SetsConfig(operands);
@@ -426,6 +428,8 @@ bool ReadCommandLine(Flow *flow, int i) {
     if (!kept.changed) return true;
     CopyUpTo(&kept, e.line, static_cast<int>(std::strlen(e.line)));
     kept.text[kept.length] = '\0';
+    // A test that holds with no command after it runs nothing.
+    if (*SkipWhiteSpace(kept.text) == '\0') line->runs = false;
     line->keptText = static_cast<char *>(std::malloc(static_cast<std::size_t>(kept.length) + 1));
     if (line->keptText == nullptr) return false;
     std::memcpy(line->keptText, kept.text, static_cast<std::size_t>(kept.length) + 1);
@@ -458,8 +462,8 @@ void Reach(Flow *flow) {
     };
     visit(0);
     while (head < tail) {
-        const LineFlow &line = flow->flows[flow->queue[head++]];
-        int i = flow->queue[head - 1];
+        int i = flow->queue[head++];
+        const LineFlow &line = flow->flows[i];
         if (!Jumps(line) || line.conditional) visit(i + 1);
         if (!Jumps(line)) continue;
         if (line.jump == ToLabel) visit(line.target);
@@ -515,12 +519,13 @@ bool PutKept(const Flow *flow, List *kept, bool *reached, const BatchReport *rep
             const char *text = line.keptText != nullptr ? line.keptText : flow->lines[i];
             if (line.keep && (line.setsConfig || RefersToConfig(text))) Remark(report, i, UsesConfig, {}, {});
         }
+        if (flow->reachable[i]) reached[i] = true;
         if (!line.keep) continue;
-        Node *node = NodeCreate(sizeof(Node), nullptr);
+        auto *record = NodeCreateAs<BatchLine>(nullptr);
         const char *text = line.keptText != nullptr ? line.keptText : flow->lines[i];
-        if (node == nullptr || !NodeJoinName(node, "", text, "\n")) return false;
-        ListAddTail(kept, node);
-        reached[i] = true;
+        if (record == nullptr || !NodeJoinName(record, "", text, "\n")) return false;
+        record->line = i + 1;
+        ListAddTail(kept, record);
     }
     return true;
 }

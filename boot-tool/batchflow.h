@@ -31,10 +31,16 @@ struct BatchReport {
     void *context;
 };
 
+// A line the choice keeps: its kept text and a line feed, and its line
+// number in the file.
+struct BatchLine : Node {
+    int line;  // counted from 1
+};
+
 // The lines of a batch file (count texts without line ends; line numbers
 // from 1) as the choice whose CONFIG is config (null: CONFIG unset) runs
-// them: appends to kept one Node per line it keeps, its name the kept text
-// and a line feed, in file order; sets reached[i] for every line i it keeps
+// them: appends to kept one BatchLine per line it keeps, in file order;
+// sets reached[i] for every line i the choice reaches, kept or left out,
 // and leaves the others as they are (the caller ORs them over the choices
 // to find the lines no choice runs). Blank lines are never kept. A decided
 // test that holds leaves its command alone on the line; a kept GOTO

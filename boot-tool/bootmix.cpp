@@ -130,6 +130,11 @@ void Complain(const char *format, ...) {
     va_end(arguments);
 }
 
+bool ComplainOfMemory() {
+    Complain(NoMemory);
+    return false;
+}
+
 bool LoadConfigForReading(const char *option, const ReaderReport *report) {
     Failure failure;
     // An empty -C is a usage error, refused before.

@@ -30,6 +30,9 @@ void PrintText(std::FILE *stream, std::string_view text);
 // message as PrintLine prints it.
 [[gnu::format(printf, 1, 2)]] void Complain(const char *format, ...);
 
+// Says that memory ran out; false, for the caller to return.
+bool ComplainOfMemory();
+
 // The configuration file of the run, as chosen, for messages; null before
 // it is chosen. Global beside the Document it names, for every verb's
 // messages.

@@ -251,6 +251,30 @@ bool CheckConfigLine(const Export *run, const SelectedLine *line) {
     return true;
 }
 
+// The label name that begins the text, as MS-DOS reads it after the ':' of
+// a label or GOTO: the blanks before it skipped, up to white space or a
+// separator, its first 8 characters upper-cased.
+void ReadLabel(const char *text, char label[LabelLength + 1]) {
+    int length = 0;
+    for (const char *c = SkipWhiteSpace(text); length < LabelLength && *c != '\0' && !IsSeparator(*c); ++c)
+        label[length++] = ToUpperAscii(*c);
+    label[length] = '\0';
+}
+
+// The label a batch line defines; empty when it defines none. A line that
+// begins "::" is a comment that nothing jumps to.
+void LabelOf(const char *text, char label[LabelLength + 1]) {
+    text = SkipWhiteSpace(text);
+    label[0] = '\0';
+    if (text[0] == ':' && text[1] != ':') ReadLabel(text + 1, label);
+}
+
+// The label a GOTO goes to, from its operands: one ':' may stand before it.
+void GotoTargetOf(const char *operands, char label[LabelLength + 1]) {
+    const char *target = SkipSeparators(operands);
+    ReadLabel(target + (*target == ':' ? 1 : 0), label);
+}
+
 // The labels of the exported AUTOEXEC.BAT seen so far, with the lines that
 // define them.
 struct LabelSet {

@@ -36,17 +36,12 @@ struct ImportedFile {
     bool *remarked;  // AUTOEXEC.BAT: the line's remark was printed
 };
 
-bool NoMemoryLeft() {
-    Complain(NoMemory);
-    return false;
-}
-
+// Zero-filled room for count records in the space; null when memory runs
+// out.
 template <typename Record>
 Record *Carve(int count) {
-    auto *records = reinterpret_cast<Record *>(
+    return reinterpret_cast<Record *>(
         SpaceCarve(sizeof(Record) * static_cast<std::size_t>(count) + 1, alignof(Record)));
-    if (records == nullptr) NoMemoryLeft();
-    return records;
 }
 
 // Makes the file's section; reached is the reading's record of the lines
@@ -57,8 +52,9 @@ bool StartImport(ImportedFile *imported, const StartFile &file, bool *reached, c
     imported->reached = reached != nullptr ? reached : Carve<bool>(file.count);
     imported->standing = Carve<Node *>(file.count);
     imported->remarked = Carve<bool>(file.count);
-    if (imported->section == nullptr) return NoMemoryLeft();
-    return imported->reached != nullptr && imported->standing != nullptr && imported->remarked != nullptr;
+    bool made = imported->section != nullptr && imported->reached != nullptr && imported->standing != nullptr &&
+                imported->remarked != nullptr;
+    return made || ComplainOfMemory();
 }
 
 // Makes the lines (nodes named with their texts and line feeds, which the
@@ -79,7 +75,7 @@ bool ShareChoiceLines(ImportedFile *imported, List *lines, const int *numbers, c
     ShareCount count;
     Failure failure;
     // A new configuration takes part in no line yet, so none has to leave it.
-    if (!ShareLines(imported->section, target, lines, &count, &failure)) return NoMemoryLeft();
+    if (!ShareLines(imported->section, target, lines, &count, &failure)) return ComplainOfMemory();
     at = 0;
     for (const ConfigType *entry : ListRecords<ConfigType>(&imported->section->entries)) {
         if (entry->continued || !TakesPart(entry, ids, nullptr)) continue;
@@ -93,11 +89,11 @@ bool ShareChoiceLines(ImportedFile *imported, List *lines, const int *numbers, c
 bool ShareConfigLines(ImportedFile *imported, const StartChoice *choice, char id) {
     List *lines = ListCreate(nullptr);
     int *numbers = Carve<int>(ListCount(&choice->lines));
-    if (lines == nullptr || numbers == nullptr) return NoMemoryLeft();
+    if (lines == nullptr || numbers == nullptr) return ComplainOfMemory();
     int at = 0;
     for (const StartLine *line : ListRecords<StartLine>(&choice->lines)) {
         Node *node = NodeCreate(sizeof(Node), nullptr);
-        if (node == nullptr || !NodeJoinName(node, "", line->name, "\n")) return NoMemoryLeft();
+        if (node == nullptr || !NodeJoinName(node, "", line->name, "\n")) return ComplainOfMemory();
         ListAddTail(lines, node);
         numbers[at++] = line->number;
     }
@@ -125,12 +121,12 @@ bool ShareBatchLines(ImportedFile *imported, StartDialect dialect, const StartCh
     List *kept = ListCreate(nullptr);
     bool *keeps = Carve<bool>(file.count);
     int *numbers = Carve<int>(file.count);
-    if (kept == nullptr || keeps == nullptr || numbers == nullptr) return NoMemoryLeft();
+    if (kept == nullptr || keeps == nullptr || numbers == nullptr) return ComplainOfMemory();
     BatchReport report = {PrintRemark, imported};
     Failure failure;
     if (!ChoiceBatchLines(file.lines, file.count, dialect == Msdos6 ? CommandCom : FreeCom, choice->value, kept, keeps,
                           &report, &failure))
-        return NoMemoryLeft();
+        return ComplainOfMemory();
     int at = 0;
     for (int i = 0; i < file.count; ++i) {
         if (!keeps[i]) continue;
@@ -158,9 +154,9 @@ bool KeepUnreached(ImportedFile *imported) {
             continue;
         }
         Node *comment = NodeCreate(sizeof(Node), nullptr);
-        if (comment == nullptr || !NodeJoinName(comment, ";", file.lines[i], "\n")) return NoMemoryLeft();
+        if (comment == nullptr || !NodeJoinName(comment, ";", file.lines[i], "\n")) return ComplainOfMemory();
         after = LineEnd(after);
-        if (after == nullptr) return NoMemoryLeft();
+        if (after == nullptr) return ComplainOfMemory();
         ListInsertAfter(after, comment);
         after = comment;
         if (first == 0) first = i + 1;
@@ -221,12 +217,12 @@ bool LoadStartFile(const char *path, const char *name, StartFile *file) {
         return false;
     }
     if (!TextLoad(&reader, &failure)) {
-        if (failure.what == Failed::Memory) return NoMemoryLeft();
+        if (failure.what == Failed::Memory) return ComplainOfMemory();
         Complain(CantReadFile, path, std::strerror(failure.error));
         return false;
     }
     List *lines = ListCreate(nullptr);
-    if (lines == nullptr) return NoMemoryLeft();
+    if (lines == nullptr) return ComplainOfMemory();
     file->name = name;
     file->count = 0;
     TextPiece piece;
@@ -242,11 +238,11 @@ bool LoadStartFile(const char *path, const char *name, StartFile *file) {
             return false;
         }
         Node *line = NodeCreate(sizeof(Node), nullptr);
-        if (line == nullptr || (line->name = SpaceText(piece.text, length)) == nullptr) return NoMemoryLeft();
+        if (line == nullptr || (line->name = SpaceText(piece.text, length)) == nullptr) return ComplainOfMemory();
         ListAddTail(lines, line);
     }
     auto **texts = Carve<const char *>(file->count);
-    if (texts == nullptr) return false;
+    if (texts == nullptr) return ComplainOfMemory();
     int at = 0;
     for (const Node *line : ListRecords(lines)) texts[at++] = line->name;
     file->lines = texts;
@@ -267,7 +263,7 @@ bool LoadStartFiles(StartDialect dialect, const char *directory, StartFile *conf
     if (!LoadStartFile(path, name, config)) return false;
     if (!FindStartFile(directory, "AUTOEXEC.BAT", path)) return true;
     *autoexec = SpaceRecord<StartFile>();
-    return *autoexec != nullptr ? LoadStartFile(path, "AUTOEXEC.BAT", *autoexec) : NoMemoryLeft();
+    return *autoexec != nullptr ? LoadStartFile(path, "AUTOEXEC.BAT", *autoexec) : ComplainOfMemory();
 }
 
 // Saves the new file at the path as the tools save theirs, where nothing
@@ -313,7 +309,7 @@ bool ImportStartFiles(StartDialect dialect, const StartFile &config, const Start
             Complain(MoreChoicesThanIds, config.name, choice->line);
             return false;
         }
-        if (!AddMenuEntry(name, id)) return NoMemoryLeft();
+        if (!AddMenuEntry(name, id)) return ComplainOfMemory();
         if (!ShareConfigLines(&configFile, choice, id)) return false;
         if (autoexec != nullptr && !ShareBatchLines(&autoexecFile, dialect, choice, id)) return false;
     }

@@ -32,11 +32,6 @@ struct Reading {
     int blockCount;
 };
 
-bool NoMemoryLeft() {
-    Complain(NoMemory);
-    return false;
-}
-
 bool SameName(std::string_view name, std::string_view other) {
     return name.size() == other.size() && strnicmp(name.data(), other.data(), name.size()) == 0;
 }
@@ -44,7 +39,7 @@ bool SameName(std::string_view name, std::string_view other) {
 // A copy of the text, NUL-terminated; null after saying that memory ran out.
 const char *Copy(std::string_view text) {
     const char *copy = SpaceText(text.data(), text.size());
-    if (copy == nullptr) NoMemoryLeft();
+    if (copy == nullptr) ComplainOfMemory();
     return copy;
 }
 
@@ -91,7 +86,7 @@ StartChoice *AddChoice(Reading *reading, std::string_view name, std::string_view
     auto *choice = NodeCreateAs<StartChoice>(nullptr);
     if (choice == nullptr || (choice->name = const_cast<char *>(Copy(name))) == nullptr ||
         (choice->value = Copy(value)) == nullptr || (choice->block = Copy(block)) == nullptr) {
-        if (choice == nullptr) NoMemoryLeft();
+        if (choice == nullptr) ComplainOfMemory();
         return nullptr;
     }
     choice->line = line;
@@ -104,7 +99,7 @@ StartChoice *AddChoice(Reading *reading, std::string_view name, std::string_view
 bool RunLine(Reading *reading, StartChoice *choice, int index, std::string_view text) {
     auto *line = NodeCreateAs<StartLine>(nullptr);
     if (line == nullptr || (line->name = const_cast<char *>(Copy(text))) == nullptr) {
-        if (line == nullptr) NoMemoryLeft();
+        if (line == nullptr) ComplainOfMemory();
         return false;
     }
     line->number = index + 1;
@@ -140,7 +135,7 @@ bool FindBlocks(Reading *reading) {
     for (int i = 0; i < file.count; ++i) count += HeaderName(file.lines[i]).data() != nullptr ? 1 : 0;
     reading->blocks = reinterpret_cast<Block *>(
         SpaceCarve(sizeof(Block) * static_cast<std::size_t>(count), alignof(Block)));
-    if (reading->blocks == nullptr) return NoMemoryLeft();
+    if (reading->blocks == nullptr) return ComplainOfMemory();
     Block *block = reading->blocks;
     *block = {{}, -1, 0, file.count, false, false};
     for (int i = 0; i < file.count; ++i) {
@@ -369,7 +364,7 @@ bool ReadStartMenu(StartDialect dialect, const StartFile &file, StartMenu *menu)
     menu->countdown = -1;
     menu->choices = ListCreate(nullptr);
     menu->reached = reinterpret_cast<bool *>(SpaceCarve(static_cast<std::size_t>(file.count) + 1, 1));
-    if (menu->choices == nullptr || menu->reached == nullptr) return NoMemoryLeft();
+    if (menu->choices == nullptr || menu->reached == nullptr) return ComplainOfMemory();
     Reading reading = {dialect, &file, menu, nullptr, 0};
     if (!(dialect == Msdos6 ? ReadMsdos6(&reading) : ReadFreedos(&reading))) return false;
     return menu->menuLine != 0 || ReadWithoutMenu(&reading);

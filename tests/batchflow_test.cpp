@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "harness/dosboot.h"
+#include "harness/harness.h"
+#include "harness/menugen.h"
 
 namespace {
 
@@ -24,8 +30,9 @@ std::ostream &operator<<(std::ostream &os, const Remark &remark) {
 
 // What ChoiceBatchLines made of a file for one choice.
 struct Choice {
-    Lines kept;               // without their line feeds
-    std::vector<int> placed;  // the line numbers it marked, from 1
+    Lines kept;                // without their line feeds
+    std::vector<int> placed;   // the line numbers of the kept lines
+    std::vector<int> reached;  // the line numbers it marked
     std::vector<Remark> remarks;
 };
 
@@ -46,14 +53,20 @@ Choice RunChoice(const Lines &lines, BatchShell shell, std::optional<std::string
                                  config ? config->c_str() : nullptr, kept, reinterpret_cast<bool *>(reached.data()),
                                  &report, &failure));
     EXPECT_STREQ(ListCheck(kept), nullptr);
-    for (const Node *node : ListRecords(kept)) {
-        std::string name = node->name.get();
+    for (const BatchLine *line : ListRecords<BatchLine>(kept)) {
+        std::string name = line->name.get();
         EXPECT_EQ(name.back(), '\n') << name;
         name.pop_back();
         choice.kept.push_back(name);
+        choice.placed.push_back(line->line);
     }
     for (std::size_t i = 0; i < lines.size(); ++i)
-        if (reached[i]) choice.placed.push_back(static_cast<int>(i) + 1);
+        if (reached[i]) choice.reached.push_back(static_cast<int>(i) + 1);
+    // Every kept line is reached, and none comes twice.
+    for (std::size_t i = 0; i < choice.placed.size(); ++i) {
+        EXPECT_TRUE(reached[choice.placed[i] - 1]) << choice.placed[i];
+        EXPECT_TRUE(i == 0 || choice.placed[i - 1] < choice.placed[i]) << choice.placed[i];
+    }
     return choice;
 }
 
@@ -70,9 +83,6 @@ void Check(const std::vector<Case> &cases) {
     for (const Case &c : cases) {
         Choice choice = RunChoice(c.file, c.shell, c.config);
         EXPECT_EQ(choice.kept, c.kept) << c.what << ", CONFIG=" << c.config.value_or("(unset)");
-        // The marked lines are the kept ones: as many, and their texts
-        // agree with the file's where the line is kept as it stands.
-        EXPECT_EQ(choice.placed.size(), choice.kept.size()) << c.what;
     }
 }
 
@@ -94,6 +104,8 @@ TEST(ChoiceBatchLines, MsdosMenuDecidesGotoConfig) {
     });
     Choice choice = RunChoice(Msdos6Menu, CommandCom, "NOEMS");
     EXPECT_EQ(choice.placed, (std::vector<int>{1, 2, 7, 8, 14, 15}));
+    // Reached and left out: the blank line, GOTO %CONFIG%, the label.
+    EXPECT_EQ(choice.reached, (std::vector<int>{1, 2, 3, 4, 6, 7, 8, 14, 15}));
     EXPECT_TRUE(choice.remarks.empty());
 }
 
@@ -141,6 +153,8 @@ TEST(ChoiceBatchLines, TestsOfConfigLeaveTheCommandAlone) {
         {"IF \"%CONFIG%\" == \"A\" ECHO a", CommandCom, "A", "ECHO a"},
         {"IF A==%CONFIG% ECHO a", CommandCom, "A", "ECHO a"},
         {"IF,%CONFIG%==A,ECHO a", CommandCom, "A", "ECHO a"},
+        // A test that holds with no command runs nothing.
+        {"IF \"%CONFIG%\"==\"A\"  ", CommandCom, "A", nullptr},
         // IF compares bytes: the case of CONFIG counts.
         {"IF \"%CONFIG%\"==\"a\" ECHO a", CommandCom, "A", nullptr},
         // An empty left side is a syntax error: nothing runs, NOT or not.
@@ -222,6 +236,16 @@ TEST(ChoiceBatchLines, JumpsOfTheBootKeepBothWays) {
          "A",
          {"ECHO 1", "GOTO END", ":END"}},
         {"an empty GOTO ends the file", {"ECHO 1", "GOTO", "ECHO 2"}, CommandCom, "A", {"ECHO 1", "GOTO"}},
+        {"a kept GOTO %CONFIG% with CONFIG unset",
+         {":A", "ECHO 1", "IF ERRORLEVEL 1 GOTO %CONFIG%", "GOTO A"},
+         CommandCom,
+         std::nullopt,
+         {":A", "ECHO 1", "IF ERRORLEVEL 1 GOTO", "GOTO A"}},
+        {"a kept GOTO %CONFIG% to a missing label",
+         {":A", "ECHO 1", "IF ERRORLEVEL 1 GOTO %CONFIG% now", "GOTO A"},
+         FreeCom,
+         "B",
+         {":A", "ECHO 1", "IF ERRORLEVEL 1 GOTO B now", "GOTO A"}},
         {"a batch file without CALL never returns",
          {"ECHO 1", "@NET.BAT start", "ECHO 2"},
          CommandCom,
@@ -267,6 +291,156 @@ TEST(ChoiceBatchLines, AFileThatSetsConfigDecidesNothing) {
     EXPECT_EQ(choice.kept,
               (Lines{"IF \"%CONFIG%\"==\"A\" SET CONFIG=B", "GOTO %CONFIG%", ":A", "ECHO a", ":B", "ECHO b"}));
     EXPECT_EQ(choice.remarks, (std::vector<Remark>{{1, UsesConfig, "", ""}, {2, UsesConfig, "", ""}}));
+}
+
+// What a run executed, but blank lines, which the import leaves out and
+// which run nothing.
+Lines Commands(const dosboot::BatchRun &run) {
+    Lines commands;
+    for (const std::string &command : run.executed)
+        if (command.find_first_not_of(" \t") != std::string::npos) commands.push_back(command);
+    return commands;
+}
+
+// The promise, on the models: the kept lines, run by the shell with the
+// choice's CONFIG, execute the same commands in the same order as the
+// whole file, in every world the runtime makes. Returns whether the model
+// could run the file at all.
+bool KeepsThePromise(const Lines &file, BatchShell shell, const std::optional<std::string> &config,
+                     const std::vector<dosboot::Runtime> &worlds) {
+    const Choice choice = RunChoice(file, shell, config);
+    std::map<std::string, std::string> environment;
+    if (config) environment["CONFIG"] = *config;
+    const dosboot::Shell modelShell = shell == CommandCom ? dosboot::Shell::CommandCom : dosboot::Shell::FreeCom;
+    bool ran = false;
+    for (const dosboot::Runtime &world : worlds) {
+        const dosboot::BatchRun whole = dosboot::RunBatch(file, environment, modelShell, world);
+        if (!whole.error.empty()) continue;
+        ran = true;
+        const dosboot::BatchRun kept = dosboot::RunBatch(choice.kept, environment, modelShell, world);
+        EXPECT_EQ(kept.error, "");
+        EXPECT_EQ(Commands(kept), Commands(whole));
+        if (Commands(kept) != Commands(whole) || !kept.error.empty()) return ran;
+    }
+    return ran;
+}
+
+std::string Describe(const Lines &file, BatchShell shell, const std::optional<std::string> &config) {
+    std::string text = std::string(shell == CommandCom ? "COMMAND.COM" : "FreeCOM") +
+                       ", CONFIG=" + config.value_or("(unset)") + ", file:\n";
+    for (const std::string &line : file) text += "  " + line + "\n";
+    return text;
+}
+
+// The random menus of the import's tests: every choice of each.
+TEST(ChoiceBatchLines, RandomMenusKeepThePromise) {
+    for (menugen::Dialect dialect : {menugen::Dialect::Msdos6, menugen::Dialect::Freedos}) {
+        const bool msdos6 = dialect == menugen::Dialect::Msdos6;
+        for (unsigned seed = 1; seed <= 500; ++seed) {
+            const menugen::MenuPair pair = menugen::MakeMenuPair(seed, dialect);
+            std::vector<dosboot::Boot> boots;
+            if (msdos6) {
+                const dosboot::Msdos6Config menu = dosboot::ReadMsdos6Config(pair.config);
+                for (std::size_t i = 0; i < std::max<std::size_t>(menu.items.size(), 1); ++i)
+                    boots.push_back(dosboot::BootMsdos6(menu, i));
+            } else {
+                const dosboot::FreedosConfig menu = dosboot::ReadFreedosConfig(pair.config);
+                if (menu.offered.empty()) boots.push_back(dosboot::BootFreedos(menu, '\0'));
+                for (char digit : menu.offered) boots.push_back(dosboot::BootFreedos(menu, digit));
+            }
+            std::vector<dosboot::Runtime> worlds;
+            for (unsigned world = 0; world < 4; ++world) worlds.push_back(menugen::MakeRuntime(pair, seed * 7 + world));
+            for (const dosboot::Boot &boot : boots) {
+                const std::optional<std::string> config = boot.config.empty() ? std::nullopt
+                                                                              : std::optional<std::string>(boot.config);
+                const BatchShell shell = msdos6 ? CommandCom : FreeCom;
+                SCOPED_TRACE("seed " + std::to_string(seed) + ", " + Describe(pair.autoexec, shell, config));
+                EXPECT_TRUE(KeepsThePromise(pair.autoexec, shell, config, worlds));
+                if (HasFailure()) return;
+            }
+        }
+    }
+}
+
+// Small files of the lines a reader of batch files may stumble on,
+// the labels and values alike in 8 characters, run for each value and
+// with CONFIG unset.
+TEST(ChoiceBatchLines, RandomLinesKeepThePromise) {
+    const std::vector<std::string> labels = {"A", "b", "LONGNAME1", "LONGNAME2", "END"};
+    const std::vector<std::string> values = {"A", "a", "B", "LONGNAME1", "LONGNAME2", "X"};
+    std::mt19937 random(25);
+    auto below = [&random](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    auto label = [&] { return labels[below(labels.size())]; };
+    auto value = [&] { return values[below(values.size())]; };
+    std::vector<dosboot::Runtime> worlds(3);
+    worlds[1].existing = {"C:\\F.FLG"};
+    worlds[2].levels["PROG"] = {1, 1, 0};
+    int ran = 0;
+    for (int round = 0; round < 3000; ++round) {
+        Lines file;
+        for (std::size_t n = 1 + below(12); n > 0; --n) {
+            const std::string tag = "L" + std::to_string(file.size() + 1);
+            switch (below(16)) {
+            case 0: file.push_back(":" + label()); break;
+            case 1: file.push_back(": " + label()); break;
+            case 2: file.push_back("GOTO " + label()); break;
+            case 3: file.push_back(below(2) ? "GOTO %CONFIG%" : "@goto:%config%"); break;
+            case 4: file.push_back("IF \"%CONFIG%\"==\"" + value() + "\" GOTO " + label()); break;
+            case 5: file.push_back("IF NOT %CONFIG%==" + value() + " ECHO " + tag); break;
+            case 6: file.push_back("IF EXIST C:\\F.FLG GOTO " + label()); break;
+            case 7: file.push_back("IF ERRORLEVEL 1 GOTO " + label()); break;
+            case 8: file.push_back("IF ERRORLEVEL 1 IF \"%CONFIG%\"==\"" + value() + "\" GOTO %CONFIG%"); break;
+            case 9: file.push_back("ECHO %CONFIG% " + tag); break;
+            case 10: file.push_back(":: " + tag); break;
+            case 11: file.push_back(below(2) ? "" : "GOTO"); break;
+            case 12: file.push_back("PROG " + tag); break;
+            case 13: file.push_back("IF [%CONFIG%]==[" + value() + "] @ECHO " + tag); break;
+            default: file.push_back("@ECHO " + tag); break;
+            }
+        }
+        for (BatchShell shell : {CommandCom, FreeCom}) {
+            std::vector<std::optional<std::string>> configs(values.begin(), values.end());
+            configs.push_back(std::nullopt);
+            for (const std::optional<std::string> &config : configs) {
+                SCOPED_TRACE(Describe(file, shell, config));
+                ran += KeepsThePromise(file, shell, config, worlds) ? 1 : 0;
+                if (HasFailure()) return;
+            }
+        }
+    }
+    // The models run most of the files.
+    EXPECT_GT(ran, 3000 * 14 / 2);
+}
+
+// The MS-DOS 6.22 pair of the corpus: each item's part, then GOTO END;
+// two labelled parts and the comments before each part no item reaches.
+TEST(ChoiceBatchLines, CorpusMenuOfMsdos622) {
+    const dosboot::DosText file = dosboot::ReadDosText(
+        harness::ReadBytes(std::string(CORPUS_DIR) + "/msdos622-menu-autoexec.bat"));
+    ASSERT_EQ(file.error, "");
+    const Lines &lines = file.lines;
+    std::vector<bool> reached(lines.size() + 1, false);
+    for (const char *item : {"NORMAL", "EMS", "BARE"}) {
+        SCOPED_TRACE(item);
+        EXPECT_TRUE(KeepsThePromise(lines, CommandCom, std::string(item), {{}}));
+        const Choice choice = RunChoice(lines, CommandCom, std::string(item));
+        for (int line : choice.reached) reached[line] = true;
+        EXPECT_TRUE(choice.remarks.empty());
+        if (std::string(item) != "BARE") continue;
+        std::vector<int> expected;
+        for (int line = 1; line <= 28; ++line)
+            if (lines[line - 1].find_first_not_of(' ') != std::string::npos) expected.push_back(line);
+        expected.insert(expected.end(), {213, 214, 216, 217, 218});
+        EXPECT_EQ(choice.placed, expected);
+        EXPECT_EQ(choice.kept.back(), "NC");
+    }
+    std::string unreached;
+    for (std::size_t line = 1; line <= lines.size(); ++line)
+        if (!reached[line] && (line == 1 || reached[line - 1]))
+            unreached += " " + std::to_string(line);
+        else if (!reached[line] && (line == lines.size() || reached[line + 1]))
+            unreached += "-" + std::to_string(line);
+    EXPECT_EQ(unreached, " 30-114 166-171 208-211 215");
 }
 
 }  // namespace

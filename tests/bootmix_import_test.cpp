@@ -192,6 +192,16 @@ std::vector<Case> ReadingCases() {
                  Drive("CONFIG.SYS", "FILES=1\n\n[A]\nDEVICE=X\n", "@ECHO OFF\n\nPATH C:\\DOS\n"),
                  "[menu]\n\tM\tMS-DOS\n[file=CONFIG.SYS]\n\tM\tFILES=1\n\tM\t[A]\n\tM\tDEVICE=X\n"
                  "[file=AUTOEXEC.BAT]\n\tM\t@ECHO OFF\n\tM\tPATH C:\\DOS\n"),
+        // CONFIG is the block as the item writes it; each remark of a line
+        // is said once, whatever the choices that run it.
+        Imported("BatchRemarksOnceForEachLine", "msdos6",
+                 Drive("CONFIG.SYS", "[MENU]\nMENUITEM=Normal\nMENUITEM=GAMES\n[normal]\n[games]\n",
+                       "@ECHO OFF\nIF NOT \"%CONFIG%\"==\"NORMAL\" ECHO n\nECHO %CONFIG%\n"),
+                 "[menu]\n\tN\tNormal\n\tG\tGAMES\n[file=CONFIG.SYS]\n;[MENU]\n;MENUITEM=Normal\n;MENUITEM=GAMES\n"
+                 "[file=AUTOEXEC.BAT]\n\tN|G\t@ECHO OFF\n\tN|G\tECHO n\n\tN|G\tECHO %CONFIG%\n",
+                 "Bootmix: AUTOEXEC.BAT:2: compares CONFIG with 'NORMAL', which differs from 'Normal' only in case\n"
+                 "Bootmix: AUTOEXEC.BAT:3: uses CONFIG, whose value an export may change\n"
+                 "Bootmix: CONFIG.SYS:1-3: run by no menu item; kept as comment lines\n"),
         Imported("FreedosPrefixesAndMenuNames", "freedos", Drive("fdconfig.sys", kFreedos), kFreedosMade,
                  "Bootmix: FDCONFIG.SYS:1-6: run by no menu item; kept as comment lines\n"
                  "Bootmix: FDCONFIG.SYS:10: run by no menu item; kept as comment lines\n"
@@ -367,7 +377,9 @@ TEST(BootmixImportCorpus, Msdos622MenuGivesThreeConfigurations) {
     }
     const std::string file = harness::ReadBytes(run.dir / "bootmix.cfg");
     for (int line = 8; line <= 19; ++line)
-        if (!IsBlank(config[line - 1])) EXPECT_NE(file.find("\r\n;" + config[line - 1] + "\r\n"), std::string::npos);
+        if (!IsBlank(config[line - 1])) {
+            EXPECT_NE(file.find("\r\n;" + config[line - 1] + "\r\n"), std::string::npos);
+        }
     EXPECT_TRUE(
         run.imported.errors.starts_with("Bootmix: CONFIG.SYS:8-19: run by no menu item; kept as comment lines\n"));
     EXPECT_TRUE(
