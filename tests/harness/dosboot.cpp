@@ -202,8 +202,8 @@ Did GiveUp(Batch *batch, const std::string &why) {
 // GOTO: on after the first label that agrees, or the end of the run.
 Did Jump(Batch *batch, const std::string &operand) {
     std::string target = TargetOf(operand, batch->shell);
-    // FreeCOM: what a label of separators means is not known.
-    if (batch->shell == Shell::FreeCom && target.find_first_of(",;=") != std::string::npos)
+    // FreeCOM: what a label of separators or quotes means is not known.
+    if (batch->shell == Shell::FreeCom && target.find_first_of(",;=\"") != std::string::npos)
         return GiveUp(batch, "a GOTO the model does not know: GOTO" + operand);
     for (std::size_t i = 0; i < batch->lines.size(); ++i)
         if (!target.empty() && LabelOf(batch->lines[i], batch->shell) == target) {
@@ -664,6 +664,12 @@ BatchRun RunBatch(const Lines &lines, const std::map<std::string, std::string> &
                   const Runtime &runtime) {
     Batch batch{lines, shell, runtime, {}, 0, 0, {}, {}};
     for (const auto &[name, value] : environment) batch.variables[Upper(name)] = value;
+    // COMMAND.COM ends a line at a CR; what the shells make of VT and FF is not known.
+    if (std::any_of(lines.begin(), lines.end(),
+                    [](const std::string &line) { return line.find_first_of("\r\v\f") != std::string::npos; })) {
+        batch.run.error = "a CR, VT or FF in a line";
+        return batch.run;
+    }
     // Every line runs at most this often before the run counts as endless.
     std::size_t steps = 100 * (lines.size() + 1);
     while (batch.next < lines.size()) {
