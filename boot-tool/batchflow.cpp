@@ -238,6 +238,7 @@ struct LineFlow {
     bool conditional;  // a condition that the boot decides stands before its command
     bool decided;      // a test of CONFIG held, or its GOTO names %CONFIG%
     bool isGoto, setsConfig;
+    bool isRemark;  // REM: what it holds of CONFIG changes nothing
     Jump jump;
     int target;               // ToLabel: the line of the label, or -1 when there is none
     char *keptText;           // the text the choice keeps, when it is not the line's own
@@ -373,14 +374,16 @@ void ReadGoto(Flow *flow, LineFlow *line, KeptText *kept, const char *operands) 
     if (*reference == ':') ++reference;
     if (flow->shell == CommandCom) reference = SkipWhiteSpace(reference);
     if (*reference != '%' || ReferenceAt(reference).kind != ConfigReference) return;
-    char after = reference[ConfigReferenceLength];
-    if (after != '\0' && !IsSeparator(after)) return;
+    // The label read must be of CONFIG's value alone.
+    int from = static_cast<int>(reference - e.line);
+    for (int k = 0; k < label.length; ++k)
+        if (e.origin[label.name - e.text + k] != -1 - from) return;
     line->decided = true;
     // The label as its line writes it, else as the GOTO reads it; GOTO
     // alone when it names none.
     Label named = line->target >= 0 ? flow->flows[line->target].label : label;
-    int end = static_cast<int>(reference - e.line) + ConfigReferenceLength;
-    LeaveOut(kept, e.line, named.length > 0 ? end - ConfigReferenceLength : at, end);
+    int end = from + ConfigReferenceLength;
+    LeaveOut(kept, e.line, named.length > 0 ? from : at, end);
     std::memcpy(kept->text + kept->length, named.name, static_cast<std::size_t>(named.length));
     kept->length += named.length;
 }
@@ -421,6 +424,7 @@ bool ReadCommandLine(Flow *flow, int i) {
         line->runs = false;
     const char *operands = WordEnd(command);
     line->setsConfig = IsWord(command, "SET") && SetsConfig(operands);
+    line->isRemark = IsWord(command, "REM");
     if (IsWord(command, "GOTO"))
         ReadGoto(flow, line, &kept, operands);
     else if (RunsBatchFile(command))
@@ -473,14 +477,14 @@ void Reach(Flow *flow) {
     }
 }
 
-// Whether the line is a decided GOTO that the choice can leave out: the
-// lines it skips are lines the choice never reaches.
+// Whether the line is a decided GOTO that the choice can leave out: it
+// goes to a label further on, and the lines it skips are lines the choice
+// never reaches. One that ends the file stays, as its end does ("Label not
+// found").
 bool SkipsNothingReached(const Flow *flow, int i) {
     const LineFlow &line = flow->flows[i];
-    if (!line.isGoto || !line.decided || line.conditional) return false;
-    int end = line.jump == ToLabel && line.target >= 0 ? line.target : flow->count;
-    if (line.jump == ToUnknownLabel || end < i) return false;
-    for (int j = i + 1; j < end; ++j)
+    if (!line.isGoto || !line.decided || line.conditional || line.jump != ToLabel || line.target < i) return false;
+    for (int j = i + 1; j < line.target; ++j)
         if (flow->reachable[j]) return false;
     return true;
 }
@@ -517,7 +521,8 @@ bool PutKept(const Flow *flow, List *kept, bool *reached, const BatchReport *rep
         } else {
             if (!line.inCase.empty()) Remark(report, i, ComparesInCase, line.inCase, flow->value);
             const char *text = line.keptText != nullptr ? line.keptText : flow->lines[i];
-            if (line.keep && (line.setsConfig || RefersToConfig(text))) Remark(report, i, UsesConfig, {}, {});
+            if (line.keep && !line.isRemark && (line.setsConfig || RefersToConfig(text)))
+                Remark(report, i, UsesConfig, {}, {});
         }
         if (flow->reachable[i]) reached[i] = true;
         if (!line.keep) continue;

@@ -43,8 +43,11 @@ struct BatchLine : Node {
 // sets reached[i] for every line i the choice reaches, kept or left out,
 // and leaves the others as they are (the caller ORs them over the choices
 // to find the lines no choice runs). Blank lines are never kept. A decided
-// test that holds leaves its command alone on the line; a kept GOTO
-// %CONFIG% names the label it goes to. report may be null. False when
-// memory runs out (Failed::Memory in failure).
+// test that holds leaves its command alone on the line. A decided GOTO is
+// left out when it goes to a label further on past lines the choice never
+// reaches; a kept GOTO %CONFIG% names the label it goes to (or, when there
+// is none, the label it looks for: the file still ends there with "Label
+// not found"). report may be null. False when memory runs out
+// (Failed::Memory in failure).
 bool ChoiceBatchLines(const char *const *lines, int count, BatchShell shell, const char *config, List *kept,
                       bool *reached, const BatchReport *report, Failure *failure);

@@ -119,20 +119,15 @@ void PrintRemark(void *context, const BatchRemark &remark) {
 bool ShareBatchLines(ImportedFile *imported, StartDialect dialect, const StartChoice *choice, char id) {
     const StartFile &file = *imported->file;
     List *kept = ListCreate(nullptr);
-    bool *keeps = Carve<bool>(file.count);
     int *numbers = Carve<int>(file.count);
-    if (kept == nullptr || keeps == nullptr || numbers == nullptr) return ComplainOfMemory();
+    if (kept == nullptr || numbers == nullptr) return ComplainOfMemory();
     BatchReport report = {PrintRemark, imported};
     Failure failure;
-    if (!ChoiceBatchLines(file.lines, file.count, dialect == Msdos6 ? CommandCom : FreeCom, choice->value, kept, keeps,
-                          &report, &failure))
+    if (!ChoiceBatchLines(file.lines, file.count, dialect == Msdos6 ? CommandCom : FreeCom, choice->value, kept,
+                          imported->reached, &report, &failure))
         return ComplainOfMemory();
     int at = 0;
-    for (int i = 0; i < file.count; ++i) {
-        if (!keeps[i]) continue;
-        imported->reached[i] = true;
-        numbers[at++] = i + 1;
-    }
+    for (const BatchLine *line : ListRecords<BatchLine>(kept)) numbers[at++] = line->line;
     return ShareChoiceLines(imported, kept, numbers, id);
 }
 

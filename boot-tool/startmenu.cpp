@@ -258,7 +258,7 @@ PrefixedLine ReadPrefix(const char *text) {
     if (after > start && *after == '?') {
         line.digits = start;
         line.digitCount = static_cast<int>(after - start);
-        line.rest = SkipWhiteSpace(after + 1);
+        line.rest = after + 1;
     } else if (after > start && *SkipWhiteSpace(after) == '?') {
         line.skipped = true;
     }

@@ -94,12 +94,13 @@ const Lines Msdos6Menu = {
 TEST(ChoiceBatchLines, MsdosMenuDecidesGotoConfig) {
     const Lines noems = {"@ECHO OFF", "PATH C:\\DOS", "ECHO noems", "GOTO END", ":END", "ECHO done"};
     const Lines ems = {"@ECHO OFF", "PATH C:\\DOS", "ECHO ems", "GOTO END", ":END", "ECHO done"};
-    const Lines none = {"@ECHO OFF", "PATH C:\\DOS"};
+    const Lines missing = {"@ECHO OFF", "PATH C:\\DOS", "GOTO OTHER"};
+    const Lines none = {"@ECHO OFF", "PATH C:\\DOS", "GOTO"};
     Check({
         {"the block name", Msdos6Menu, CommandCom, "NOEMS", noems},
         {"labels ignore case", Msdos6Menu, CommandCom, "ems", ems},
         {"FreeCOM ignores case too", Msdos6Menu, FreeCom, "Ems", ems},
-        {"a missing label ends the file", Msdos6Menu, CommandCom, "OTHER", none},
+        {"a missing label ends the file", Msdos6Menu, CommandCom, "OTHER", missing},
         {"CONFIG unset: an empty GOTO ends it", Msdos6Menu, CommandCom, std::nullopt, none},
     });
     Choice choice = RunChoice(Msdos6Menu, CommandCom, "NOEMS");
@@ -194,7 +195,7 @@ TEST(ChoiceBatchLines, LabelsAsEachShellReadsThem) {
         {"8 characters", longLabels, CommandCom, "LONGNAME2", {"ECHO one", "GOTO END", ":END"}},
         {"the whole label", longLabels, FreeCom, "LONGNAME2", {"ECHO two"}},
         {"blanks after the ':'", spaced, CommandCom, "A", {"ECHO a", "ECHO b"}},
-        {"FreeCOM wants the name at once", spaced, FreeCom, "A", {}},
+        {"FreeCOM wants the name at once", spaced, FreeCom, "A", {"GOTO A"}},
         {"FreeCOM, a label it reads", spaced, FreeCom, "B", {"ECHO b"}},
     });
 }
@@ -241,6 +242,21 @@ TEST(ChoiceBatchLines, JumpsOfTheBootKeepBothWays) {
          CommandCom,
          std::nullopt,
          {":A", "ECHO 1", "IF ERRORLEVEL 1 GOTO", "GOTO A"}},
+        {"GOTO %CONFIG% reads on past an empty CONFIG",
+         {"GOTO %CONFIG%,A", "ECHO 1", ":A", "ECHO a"},
+         FreeCom,
+         std::nullopt,
+         {"GOTO %CONFIG%,A", ":A", "ECHO a"}},
+        {"FreeCOM's label goes on past a ','",
+         {"GOTO %CONFIG%,1", ":A", "ECHO a", ":A,1", "ECHO a1"},
+         FreeCom,
+         "A",
+         {"GOTO %CONFIG%,1", ":A,1", "ECHO a1"}},
+        {"COMMAND.COM's ends there",
+         {"GOTO %CONFIG%,1", ":A", "ECHO a", ":A,1", "ECHO a1"},
+         CommandCom,
+         "A",
+         {"ECHO a", "ECHO a1"}},
         {"a kept GOTO %CONFIG% to a missing label",
          {":A", "ECHO 1", "IF ERRORLEVEL 1 GOTO %CONFIG% now", "GOTO A"},
          FreeCom,
@@ -270,9 +286,10 @@ TEST(ChoiceBatchLines, RemarksOnUsesOfConfig) {
         ":NOEMSX",
         "ECHO x",
         "IF \"%CONFIG%\"==\"Other\" ECHO %CONFIG%",  // not reached as a use: the line goes
+        "REM for %CONFIG%",                          // a remark uses nothing
     };
     Choice choice = RunChoice(file, CommandCom, "NOEMS");
-    EXPECT_EQ(choice.kept, (Lines{"ECHO Booting %CONFIG%", "GOTO %CONFIG%X", ":NOEMSX", "ECHO x"}));
+    EXPECT_EQ(choice.kept, (Lines{"ECHO Booting %CONFIG%", "GOTO %CONFIG%X", ":NOEMSX", "ECHO x", "REM for %CONFIG%"}));
     EXPECT_EQ(choice.remarks, (std::vector<Remark>{
                                   {1, ComparesInCase, "noems", "NOEMS"},
                                   {2, UsesConfig, "", ""},
@@ -304,7 +321,7 @@ Lines Commands(const dosboot::BatchRun &run) {
 
 // The promise, on the models: the kept lines, run by the shell with the
 // choice's CONFIG, execute the same commands in the same order as the
-// whole file, in every world the runtime makes. Returns whether the model
+// whole file and end as it does, in every world the runtime makes. Returns whether the model
 // could run the file at all.
 bool KeepsThePromise(const Lines &file, BatchShell shell, const std::optional<std::string> &config,
                      const std::vector<dosboot::Runtime> &worlds) {
@@ -320,7 +337,8 @@ bool KeepsThePromise(const Lines &file, BatchShell shell, const std::optional<st
         const dosboot::BatchRun kept = dosboot::RunBatch(choice.kept, environment, modelShell, world);
         EXPECT_EQ(kept.error, "");
         EXPECT_EQ(Commands(kept), Commands(whole));
-        if (Commands(kept) != Commands(whole) || !kept.error.empty()) return ran;
+        EXPECT_EQ(kept.ended, whole.ended);
+        if (Commands(kept) != Commands(whole) || kept.ended != whole.ended || !kept.error.empty()) return ran;
     }
     return ran;
 }
