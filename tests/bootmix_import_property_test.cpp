@@ -69,16 +69,17 @@ void ExpectImportKeepsThePromise(const harness::ScratchDir &dir, Dialect dialect
 }
 
 // Writes the pair into the directory as a drive's root, under names in
-// any case: FDCONFIG.SYS for FreeDOS (beside a CONFIG.SYS it must not
-// read, now and then); now and then no AUTOEXEC.BAT.
+// any case: for FreeDOS mostly FDCONFIG.SYS (now and then beside a
+// CONFIG.SYS it must not read), else CONFIG.SYS; now and then no
+// AUTOEXEC.BAT.
 void WriteDrive(const std::string &drive, Dialect dialect, const menugen::MenuPair &pair, std::mt19937 *random) {
     std::filesystem::create_directories(drive);
     auto chance = [random](int percent) { return std::uniform_int_distribution<int>(0, 99)(*random) < percent; };
-    const std::string configName = dialect == Dialect::Msdos6 ? (chance(30) ? "config.sys" : "CONFIG.SYS")
-                                                              : (chance(30) ? "FdConfig.Sys" : "FDCONFIG.SYS");
+    const bool fdconfig = dialect == Dialect::Freedos && chance(80);
+    const std::string configName = fdconfig ? (chance(30) ? "FdConfig.Sys" : "FDCONFIG.SYS")
+                                            : (chance(30) ? "config.sys" : "CONFIG.SYS");
     harness::WriteBytes(drive + "/" + configName, menugen::DosBytes(pair.config));
-    if (dialect == Dialect::Freedos && chance(20))
-        harness::WriteBytes(drive + "/CONFIG.SYS", "[MENU]\r\nMENUITEM=X\r\n");
+    if (fdconfig && chance(20)) harness::WriteBytes(drive + "/CONFIG.SYS", "[MENU]\r\nMENUITEM=X\r\n");
     if (!pair.autoexec.empty())
         harness::WriteBytes(drive + (chance(30) ? "/autoexec.bat" : "/AUTOEXEC.BAT"), menugen::DosBytes(pair.autoexec));
 }
