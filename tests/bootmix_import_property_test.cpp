@@ -258,6 +258,24 @@ void ExpectSameTraces(Dialect dialect, const Lines &config, const Lines &autoexe
     }
 }
 
+// A few random pairs of both dialects whose commands are ECHOs, with
+// every IF EXIST file there or not.
+TEST(BootmixImportDosbox, RandomPairsTraceAlike) {
+    for (unsigned seed = 1; seed <= 2; ++seed)
+        for (Dialect dialect : {Dialect::Msdos6, Dialect::Freedos}) {
+            SCOPED_TRACE(std::string("seed ") + std::to_string(seed) + " " + DialectWord(dialect));
+            const menugen::MenuPair pair = menugen::MakeMenuPair(
+                seed, dialect == Dialect::Msdos6 ? menugen::Dialect::Msdos6 : menugen::Dialect::Freedos, {true});
+            ExpectSameTraces(dialect, pair.config, pair.autoexec, menugen::MakeRuntime(pair, seed).existing);
+            if (HasFailure()) {
+                ADD_FAILURE() << "CONFIG.SYS:\n"
+                              << menugen::DosBytes(pair.config) << "AUTOEXEC.BAT:\n"
+                              << menugen::DosBytes(pair.autoexec);
+                return;
+            }
+        }
+}
+
 TEST(BootmixImportDosbox, Msdos622PairTracesAlike) {
     ExpectSameTraces(Dialect::Msdos6, CorpusLines("msdos622-menu-config.sys"),
                      Traced(CorpusLines("msdos622-menu-autoexec.bat")), {});
