@@ -567,17 +567,12 @@ Boot BootMsdos6(const Msdos6Config &config, std::size_t item) {
         boot.error = config.error;
         return boot;
     }
-    if (!config.hasMenu) {
-        if (item != 0) boot.error = "no menu: only item 1";
-        RunBlockLines(config, config.preamble, {}, &boot);
-        TakeConfigSets(&boot);
-        return boot;
-    }
-    if (item >= config.items.size()) {
+    if (config.hasMenu ? item >= config.items.size() : item != 0) {
         boot.error = "no item " + std::to_string(item + 1);
         return boot;
     }
-    const std::string &chosen = config.items[item].block;
+    // Without a menu the lines before the first block are all there is.
+    const std::string chosen = config.hasMenu ? config.items[item].block : "";
     RunBlockLines(config, config.preamble, {}, &boot);
     for (const Msdos6Config::Block &block : config.blocks)
         if (SameIgnoringCase(block.name, "COMMON") || SameIgnoringCase(block.name, chosen))
