@@ -207,10 +207,13 @@ struct Label {
     int length;
 };
 
+bool EndsLabel(BatchShell shell, char c) {
+    return c == '\0' || (shell == FreeCom ? IsWhiteSpace(static_cast<unsigned char>(c)) : IsSeparator(c));
+}
+
 Label ReadLabelName(BatchShell shell, const char *afterColon) {
-    if (shell == FreeCom) return {afterColon, static_cast<int>(SkipWord(afterColon) - afterColon)};
-    const char *name = SkipWhiteSpace(afterColon), *end = name;
-    while (*end != '\0' && !IsSeparator(*end)) ++end;
+    const char *name = shell == CommandCom ? SkipWhiteSpace(afterColon) : afterColon, *end = name;
+    while (!EndsLabel(shell, *end)) ++end;
     return {name, static_cast<int>(end - name)};
 }
 
@@ -386,6 +389,8 @@ void ReadGoto(Flow *flow, LineFlow *line, KeptText *kept, const char *operands) 
     LeaveOut(kept, e.line, named.length > 0 ? from : at, end);
     std::memcpy(kept->text + kept->length, named.name, static_cast<std::size_t>(named.length));
     kept->length += named.length;
+    // The label ended inside the value: it must end here too.
+    if (!EndsLabel(flow->shell, e.line[end])) kept->text[kept->length++] = ' ';
 }
 
 // Whether the command runs another batch file, which never returns: its
@@ -507,28 +512,32 @@ void ChooseKept(Flow *flow) {
     }
 }
 
-void Remark(const BatchReport *report, int i, BatchRemarkKind kind, std::string_view compared,
-            std::string_view config) {
-    if (report != nullptr) report->remark(report->context, {i + 1, kind, compared, config});
+// The text the choice keeps of a command line.
+const char *TextKept(const Flow *flow, int i) {
+    const char *text = flow->flows[i].keptText;
+    return text != nullptr ? text : flow->lines[i];
 }
 
-// Appends the kept lines to the list and reports the remarks, in file
-// order. False when memory runs out.
+// Reports what the command line that the choice reaches does with CONFIG.
+void RemarkOn(const Flow *flow, int i, const BatchReport *report) {
+    const LineFlow &line = flow->flows[i];
+    if (report == nullptr) return;
+    if (!line.inCase.empty()) report->remark(report->context, {i + 1, ComparesInCase, line.inCase, flow->value});
+    if (line.keep && !line.isRemark && (line.setsConfig || RefersToConfig(TextKept(flow, i))))
+        report->remark(report->context, {i + 1, UsesConfig, {}, {}});
+}
+
+// Marks the lines the choice reaches, appends the kept ones to the list
+// and reports the remarks, in file order. False when memory runs out.
 bool PutKept(const Flow *flow, List *kept, bool *reached, const BatchReport *report) {
     for (int i = 0; i < flow->count; ++i) {
         const LineFlow &line = flow->flows[i];
-        if (!flow->reachable[i] || line.blank || line.isLabel) {
-        } else {
-            if (!line.inCase.empty()) Remark(report, i, ComparesInCase, line.inCase, flow->value);
-            const char *text = line.keptText != nullptr ? line.keptText : flow->lines[i];
-            if (line.keep && !line.isRemark && (line.setsConfig || RefersToConfig(text)))
-                Remark(report, i, UsesConfig, {}, {});
-        }
-        if (flow->reachable[i]) reached[i] = true;
+        if (!flow->reachable[i]) continue;
+        reached[i] = true;
+        if (!line.blank && !line.isLabel) RemarkOn(flow, i, report);
         if (!line.keep) continue;
         auto *record = NodeCreateAs<BatchLine>(nullptr);
-        const char *text = line.keptText != nullptr ? line.keptText : flow->lines[i];
-        if (record == nullptr || !NodeJoinName(record, "", text, "\n")) return false;
+        if (record == nullptr || !NodeJoinName(record, "", TextKept(flow, i), "\n")) return false;
         record->line = i + 1;
         ListAddTail(kept, record);
     }

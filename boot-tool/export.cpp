@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "boot-tool/batch.h"
 #include "boot-tool/bootmix.h"
@@ -43,14 +44,37 @@ const char *ConfigurationName(const Choice &choice) {
     return name != nullptr ? name : "";
 }
 
+// Whose lines of the exported AUTOEXEC.BAT are: every configuration's, or
+// the own lines of the configuration at a place.
+constexpr int Everyone = -1;
+
+// A name of a label or GOTO target of the exported AUTOEXEC.BAT, as labels
+// are compared, who defines it, and the names of their own that its labels
+// get where it clashes.
+struct LabelName {
+    char name[LabelLength + 1];
+    bool exports;                              // one of the export's own labels
+    bool leading, trailing;                    // a label of the lines every configuration has at the start, at the end
+    unsigned owners;                           // bit i: a label of the own lines of the configuration at place i
+    char shared[LabelLength + 1];              // the new name of the label in every configuration's lines; empty: none
+    char own[MostMenuItems][LabelLength + 1];  // the new name in each configuration's own lines
+};
+
+// A label of its own is BMX and a number of at most 5 digits: 8 characters.
+constexpr unsigned LastLabelNumber = 99999;
+
 // The run's configurations, in menu order.
 struct Export {
     const MenuKind *kind;
     Choice choices[MostMenuItems];
     int count;
     int sharedConfig[2], sharedAutoexec[2];  // lines every configuration has at the start and at the end
-    List *output;                            // the lines of the file being made
-    bool failed;                             // memory ran out while it was made
+    LabelName *names;                        // every name of the exported AUTOEXEC.BAT, sorted
+    int nameCount;
+    unsigned lastNumber;            // of the last label of its own looked at
+    char nowhere[LabelLength + 1];  // a label of its own that no line defines, for a GOTO that must find none
+    List *output;                   // the lines of the file being made
+    bool failed;                    // memory ran out while it was made
 };
 
 bool IsStartupSection(const FileType *section, const char *baseName) { return SameBaseName(section->name, baseName); }
@@ -125,6 +149,48 @@ int SharedLines(const Export *run, List *Choice::*member, bool atEnd, int skip) 
         ++shared;
     }
     return shared;
+}
+
+// Some lines of a list: count of them from first on.
+struct LineRun {
+    const Node *first;
+    int count;
+};
+
+// The lines of the member list that every configuration has at its start.
+LineRun LeadingLines(const Export *run, List *Choice::*member, const int shared[2]) {
+    return {(run->choices[0].*member)->head, shared[0]};
+}
+
+// The choice's lines of the member list between those every configuration
+// has at the start and at the end.
+LineRun OwnLines(const Choice &choice, List *Choice::*member, const int shared[2]) {
+    const List *lines = choice.*member;
+    return {NodeAt(lines, shared[0]), ListCount(lines) - shared[0] - shared[1]};
+}
+
+// The lines of the member list that every configuration has at its end.
+LineRun TrailingLines(const Export *run, List *Choice::*member, const int shared[2]) {
+    const List *lines = run->choices[0].*member;
+    return {NodeAt(lines, ListCount(lines) - shared[1]), shared[1]};
+}
+
+// Calls visit with every configuration's line of the exported AUTOEXEC.BAT,
+// in its order: the line, whose it is, and whether it is one of the lines
+// every configuration has at the end. Stops at a visit that is false; true
+// when every visit is.
+template <typename Visit>
+bool VisitBatchLines(const Export *run, Visit visit) {
+    auto visitRun = [&visit](LineRun lines, int owner, bool trailing) {
+        const Node *line = lines.first;
+        for (int n = 0; n < lines.count; ++n, line = line->succ)
+            if (!visit(static_cast<const SelectedLine *>(line), owner, trailing)) return false;
+        return true;
+    };
+    if (!visitRun(LeadingLines(run, &Choice::autoexec, run->sharedAutoexec), Everyone, false)) return false;
+    for (int i = 0; i < run->count; ++i)
+        if (!visitRun(OwnLines(run->choices[i], &Choice::autoexec, run->sharedAutoexec), i, false)) return false;
+    return visitRun(TrailingLines(run, &Choice::autoexec, run->sharedAutoexec), Everyone, true);
 }
 
 // Reads what the export needs of each configuration. False after saying
@@ -275,113 +341,241 @@ void GotoTargetOf(const char *operands, char label[LabelLength + 1]) {
     ReadLabel(target + (*target == ':' ? 1 : 0), label);
 }
 
-// The labels of the exported AUTOEXEC.BAT seen so far, with the lines that
-// define them.
-struct LabelSet {
-    char labels[MostMenuItems + 1][LabelLength + 1];  // the export's own
-    int own;
-    const SelectedLine **seen;  // the lines of the file's labels, in order
-    int count;
-};
+// Where the name of the label that a label line defines begins, as LabelOf
+// reads it.
+const char *LabelNameStart(const char *text) { return SkipWhiteSpace(SkipWhiteSpace(text) + 1); }
 
-// Who defines a label of the exported AUTOEXEC.BAT.
-enum LabelOwner { NoOne, TheExport, TheLines };
-
-// Who of the set defines the label: the export, or one of the lines seen.
-LabelOwner WhoseLabel(const LabelSet *set, const char *label) {
-    for (int i = 0; i < set->own; ++i)
-        if (std::strcmp(set->labels[i], label) == 0) return TheExport;
-    for (int i = 0; i < set->count; ++i) {
-        char earlier[LabelLength + 1];
-        LabelOf(set->seen[i]->name, earlier);
-        if (std::strcmp(earlier, label) == 0) return TheLines;
-    }
-    return NoOne;
+// Where the name of the label that GOTO goes to begins in its operands, as
+// GotoTargetOf reads it.
+const char *TargetStart(const char *operands) {
+    const char *target = SkipSeparators(operands);
+    return SkipWhiteSpace(target + (*target == ':' ? 1 : 0));
 }
 
-// Refuses a label of the lines that is one of the export's own or stands
-// for the second time; the lines from first on, count of them.
-bool CheckLabels(LabelSet *set, const Node *first, int count) {
-    for (const Node *node = first; count-- > 0; node = node->succ) {
-        auto *line = static_cast<const SelectedLine *>(node);
+// The end of the name of a label that begins the text: all of it counts
+// here, though the shells may compare only its first 8 characters.
+const char *NameEnd(const char *name) {
+    while (*name != '\0' && !IsSeparator(*name)) ++name;
+    return name;
+}
+
+// Calls visit with every GOTO of the batch line that may run, as
+// VisitCommands finds them, and a target: where the name of its target
+// begins in the text, and the label it names. True when every visit is.
+template <typename Visit>
+bool VisitJumps(const char *text, Visit visit) {
+    return VisitCommands(text, [&visit](const char *command) {
+        if (!IsWord(command, "GOTO")) return true;
+        char target[LabelLength + 1];
+        GotoTargetOf(WordEnd(command), target);
+        return target[0] == '\0' || visit(TargetStart(WordEnd(command)), target);
+    });
+}
+
+// Calls visit with every label that a configuration's line of the exported
+// AUTOEXEC.BAT defines (defines: true) or that a GOTO of one names, with
+// whose the line is and whether it is one of the lines every configuration
+// has at the end.
+template <typename Visit>
+void VisitNames(const Export *run, Visit visit) {
+    VisitBatchLines(run, [&visit](const SelectedLine *line, int owner, bool trailing) {
         char label[LabelLength + 1];
         LabelOf(line->name, label);
-        if (label[0] == '\0') continue;
-        LabelOwner owner = WhoseLabel(set, label);
-        if (owner == TheExport) return Refuse(line, Formatted(LabelIsExports, label));
-        if (owner == TheLines) return Refuse(line, Formatted(LabelTwice, label, AutoexecBat));
-        set->seen[set->count++] = line;
+        if (label[0] != '\0') visit(label, owner, trailing, true);
+        return VisitJumps(line->name, [&](const char *, const char *target) {
+            visit(target, owner, trailing, false);
+            return true;
+        });
+    });
+}
+
+// The record of the label in the table; null when no label or GOTO target
+// of the exported AUTOEXEC.BAT has that name.
+LabelName *FindName(const Export *run, const char *label) {
+    return static_cast<LabelName *>(
+        std::bsearch(label, run->names, run->nameCount, sizeof(LabelName), [](const void *key, const void *name) {
+            return std::strcmp(static_cast<const char *>(key), static_cast<const LabelName *>(name)->name);
+        }));
+}
+
+// Makes the sorted table of the names of the exported AUTOEXEC.BAT: the
+// export's own labels, and every label and GOTO target of the
+// configurations' lines. False after saying that memory ran out.
+bool CollectNames(Export *run) {
+    std::size_t count = run->count + 1;
+    VisitNames(run, [&count](const char *, int, bool, bool) { ++count; });
+    run->names = reinterpret_cast<LabelName *>(SpaceCarve(count * sizeof(LabelName), alignof(LabelName)));
+    if (run->names == nullptr) {
+        Complain(NoMemory);
+        return false;
     }
+    auto add = [run](const char *label) {
+        LabelName *name = &run->names[run->nameCount++];
+        ReadLabel(label, name->name);
+        return name;
+    };
+    add(EndLabel)->exports = true;
+    for (int i = 0; i < run->count; ++i) add(run->choices[i].block)->exports = true;
+    VisitNames(run, [&add](const char *label, int owner, bool trailing, bool defines) {
+        LabelName *name = add(label);
+        if (!defines) return;
+        if (owner != Everyone)
+            name->owners = 1u << owner;
+        else if (trailing)
+            name->trailing = true;
+        else
+            name->leading = true;
+    });
+    std::qsort(run->names, count, sizeof(LabelName), [](const void *one, const void *other) {
+        return std::strcmp(static_cast<const LabelName *>(one)->name, static_cast<const LabelName *>(other)->name);
+    });
+    // Each name once, with all that defines it.
+    int kept = 0;
+    for (int i = 0; i < run->nameCount; ++i) {
+        const LabelName &name = run->names[i];
+        LabelName *last = kept > 0 ? &run->names[kept - 1] : nullptr;
+        if (last != nullptr && std::strcmp(last->name, name.name) == 0) {
+            last->exports |= name.exports;
+            last->leading |= name.leading;
+            last->trailing |= name.trailing;
+            last->owners |= name.owners;
+        } else {
+            run->names[kept++] = name;
+        }
+    }
+    run->nameCount = kept;
     return true;
 }
 
-// Whether a line of the list defines the label.
-bool HasLabel(const List *lines, const char *label) {
-    for (const SelectedLine *line : ListRecords<SelectedLine>(lines)) {
-        char own[LabelLength + 1];
-        LabelOf(line->name, own);
-        if (std::strcmp(own, label) == 0) return true;
+// Gives into the next label of its own, BMX and a number, that no label or
+// GOTO target of the exported AUTOEXEC.BAT has. False after refusing the
+// line of the label that needs it when none is left.
+bool NameOfItsOwn(Export *run, const SelectedLine *line, const char *label, char into[LabelLength + 1]) {
+    for (unsigned number = run->lastNumber + 1; number <= LastLabelNumber; ++number) {
+        std::snprintf(into, LabelLength + 1, "BMX%u", number);
+        run->lastNumber = number;
+        if (FindName(run, into) == nullptr) return true;
     }
-    return false;
+    into[0] = '\0';
+    return Refuse(line, Formatted(NoLabelNameLeft, label, LastLabelNumber));
 }
 
-// Refuses a command of a configuration's AUTOEXEC.BAT lines that would
-// choose another configuration's lines or leave its own: a SET of CONFIG,
-// or a GOTO to a label that a variable names, to one of the export's own
-// labels, or to a label that only another configuration's lines define.
-bool CheckCommand(const List *own, const LabelSet *set, const SelectedLine *line, const char *command) {
+// Gives every label that a GOTO might find in the wrong place a name of its
+// own, in the order of the exported AUTOEXEC.BAT: a label that is one of the
+// export's own, and a label of a configuration's own lines that the lines
+// every configuration has at the end, or another configuration's own lines,
+// define as well. A label that the lines every configuration has at the
+// start define first needs none: every configuration's GOTO finds that one.
+// False after saying that no name is left.
+bool NameClashingLabels(Export *run) {
+    return VisitBatchLines(run, [run](const SelectedLine *line, int owner, bool) {
+        char label[LabelLength + 1];
+        LabelOf(line->name, label);
+        if (label[0] == '\0') return true;
+        LabelName *name = FindName(run, label);
+        bool clashes = name->exports || (owner != Everyone && (name->trailing || (name->owners & ~(1u << owner)) != 0));
+        char *newName = owner == Everyone ? name->shared : name->own[owner];
+        return !clashes || newName[0] != '\0' || NameOfItsOwn(run, line, label, newName);
+    });
+}
+
+// Where a GOTO of the owner's lines goes when the owner's configuration
+// runs its lines alone: to a label of the lines every configuration has, to
+// one of its own lines, to none; or, from a line every configuration has,
+// to a label of a configuration's own lines, which the others lack.
+enum Landing { OnShared, OnOwn, OnNone, OnSomeOwn };
+
+Landing LandingOf(const LabelName *name, int owner) {
+    if (name->leading) return OnShared;
+    if (owner != Everyone && ((name->owners >> owner) & 1) != 0) return OnOwn;
+    if (owner == Everyone && name->owners != 0) return OnSomeOwn;
+    return name->trailing ? OnShared : OnNone;
+}
+
+// Whether a GOTO that its configuration's lines do not define a label for
+// must be renamed to find none: the exported file defines that label.
+bool MustFindNone(const LabelName *name) { return name->exports || name->owners != 0; }
+
+// Refuses a command of the AUTOEXEC.BAT lines that would choose another
+// configuration's lines, or that could not be kept to the lines the owner's
+// configuration runs alone: a SET of CONFIG, a GOTO to a label that a
+// variable names, or a GOTO of every configuration's lines to a label of
+// some configuration's own. A GOTO to a label that its configuration lacks
+// but the file has goes to a label of its own that no line defines.
+bool CheckCommand(Export *run, int owner, const SelectedLine *line, const char *command) {
     const char *operands = WordEnd(command);
     if (IsWord(command, "SET") && SetsConfig(operands)) return Refuse(line, Formatted(SetsConfigLine));
     if (!IsWord(command, "GOTO")) return true;
     char target[LabelLength + 1];
     GotoTargetOf(operands, target);
     if (std::strchr(target, '%') != nullptr) return Refuse(line, Formatted(GotoVariable));
-    if (target[0] == '\0' || HasLabel(own, target)) return true;
-    LabelOwner owner = WhoseLabel(set, target);
-    if (owner == TheExport) return Refuse(line, Formatted(GotoExportsLabel, target));
-    if (owner == TheLines) return Refuse(line, Formatted(GotoOtherLabel, target));
-    return true;
+    if (target[0] == '\0') return true;
+    const LabelName *name = FindName(run, target);
+    Landing landing = LandingOf(name, owner);
+    if (landing == OnSomeOwn) return Refuse(line, Formatted(GotoOwnLabel, target));
+    if (landing != OnNone || !MustFindNone(name) || run->nowhere[0] != '\0') return true;
+    return NameOfItsOwn(run, line, target, run->nowhere);
 }
 
 // Checks every command that may run of every configuration's AUTOEXEC.BAT
 // lines, configuration by configuration.
-bool CheckCommands(const Export *run, const LabelSet *set) {
+bool CheckCommands(Export *run) {
     for (int i = 0; i < run->count; ++i) {
-        const List *own = run->choices[i].autoexec;
-        for (const SelectedLine *line : ListRecords<SelectedLine>(own))
-            if (!VisitCommands(line->name, [&](const char *command) { return CheckCommand(own, set, line, command); }))
+        const List *lines = run->choices[i].autoexec;
+        int place = 0, ownEnd = ListCount(lines) - run->sharedAutoexec[1];
+        for (const SelectedLine *line : ListRecords<SelectedLine>(lines)) {
+            int owner = place >= run->sharedAutoexec[0] && place < ownEnd ? i : Everyone;
+            ++place;
+            if (!VisitCommands(line->name,
+                               [&](const char *command) { return CheckCommand(run, owner, line, command); }))
                 return false;
+        }
     }
     return true;
 }
 
-// Checks every line that would make an exported file mean something else.
-bool CheckChoices(const Export *run) {
+// Checks every line that would make an exported file mean something else,
+// and names the labels that need a name of their own.
+bool CheckChoices(Export *run) {
     for (int i = 0; i < run->count; ++i)
         for (const SelectedLine *line : ListRecords<SelectedLine>(run->choices[i].config))
             if (!CheckConfigLine(run, line)) return false;
-    int lines = 0;
-    for (int i = 0; i < run->count; ++i) lines += ListCount(run->choices[i].autoexec);
-    LabelSet set = {};
-    set.seen = static_cast<const SelectedLine **>(std::calloc(lines + 1, sizeof(SelectedLine *)));
-    if (set.seen == nullptr) {
-        Complain(NoMemory);
-        return false;
+    return CollectNames(run) && NameClashingLabels(run) && CheckCommands(run);
+}
+
+// The name that a label (defines: true) or GOTO target of the owner's lines
+// gets in the exported AUTOEXEC.BAT; empty when it keeps its own.
+const char *NewName(const Export *run, const char *label, int owner, bool defines) {
+    const LabelName *name = FindName(run, label);
+    if (defines) return owner == Everyone ? name->shared : name->own[owner];
+    switch (LandingOf(name, owner)) {
+    case OnShared: return name->shared;
+    case OnOwn: return name->own[owner];
+    default: return MustFindNone(name) ? run->nowhere : "";
     }
-    std::snprintf(set.labels[set.own++], LabelLength + 1, "%s", EndLabel);
-    for (int i = 0; i < run->count; ++i)
-        std::snprintf(set.labels[set.own++], LabelLength + 1, "%s", run->choices[i].block);
-    const List *first = run->choices[0].autoexec;
-    int leading = run->sharedAutoexec[0], trailing = run->sharedAutoexec[1];
-    bool fine = CheckLabels(&set, first->head, leading);
-    for (int i = 0; i < run->count && fine; ++i) {
-        const List *own = run->choices[i].autoexec;
-        fine = CheckLabels(&set, NodeAt(own, leading), ListCount(own) - leading - trailing);
-    }
-    fine = fine && CheckLabels(&set, NodeAt(first, ListCount(first) - trailing), trailing);
-    fine = fine && CheckCommands(run, &set);
-    std::free(set.seen);
-    return fine;
+}
+
+// Calls emit with the parts of the owner's batch line as the exported
+// AUTOEXEC.BAT has it: its label and GOTO targets under their new names,
+// every other character as it stands.
+template <typename Emit>
+void EmitRenamed(const Export *run, const char *text, int owner, Emit emit) {
+    const char *rest = text;  // where the text not yet emitted begins
+    auto rename = [&](const char *at, const char *newName) {
+        // A target within a name renamed already stays as that name has it.
+        if (newName[0] == '\0' || at < rest) return;
+        emit(std::string_view(rest, at - rest));
+        emit(std::string_view(newName));
+        rest = NameEnd(at);
+    };
+    char label[LabelLength + 1];
+    LabelOf(text, label);
+    if (label[0] != '\0') rename(LabelNameStart(text), NewName(run, label, owner, true));
+    VisitJumps(text, [&](const char *at, const char *target) {
+        rename(at, NewName(run, target, owner, false));
+        return true;
+    });
+    emit(std::string_view(rest));
 }
 
 // Adds a line of the export's own to the file being made.
@@ -394,10 +588,10 @@ void Put(Export *run, const char *text) {
     ListAddTail(run->output, line);
 }
 
-// Adds lines of a configuration, count of them from first on, with the
-// prefix before each.
-void PutLines(Export *run, const Node *first, int count, const char *prefix = "") {
-    for (const Node *line = first; count-- > 0; line = line->succ) {
+// Adds lines of a configuration, with the prefix before each.
+void PutLines(Export *run, LineRun lines, const char *prefix = "") {
+    const Node *line = lines.first;
+    for (int n = 0; n < lines.count; ++n, line = line->succ) {
         Node *copy = NodeCreate(sizeof(Node), nullptr);
         if (copy == nullptr || !NodeJoinName(copy, prefix, line->name, "")) {
             NodeFree(copy);
@@ -408,20 +602,26 @@ void PutLines(Export *run, const Node *first, int count, const char *prefix = ""
     }
 }
 
-// Adds the part of each choice's member list between the shared lines at
-// its start and at its end.
-void PutOwnLines(Export *run, const Choice &choice, List *Choice::*member, const int shared[2]) {
-    const List *lines = choice.*member;
-    PutLines(run, NodeAt(lines, shared[0]), ListCount(lines) - shared[0] - shared[1]);
-}
-
-void PutLeading(Export *run, List *Choice::*member, const int shared[2]) {
-    PutLines(run, (run->choices[0].*member)->head, shared[0]);
-}
-
-void PutTrailing(Export *run, List *Choice::*member, const int shared[2]) {
-    const List *lines = run->choices[0].*member;
-    PutLines(run, NodeAt(lines, ListCount(lines) - shared[1]), shared[1]);
+// Adds the owner's AUTOEXEC.BAT lines, with the labels and GOTO targets
+// that need them under their new names.
+void PutBatchLines(Export *run, LineRun lines, int owner) {
+    const Node *line = lines.first;
+    for (int n = 0; n < lines.count; ++n, line = line->succ) {
+        std::size_t length = 0;
+        EmitRenamed(run, line->name, owner, [&length](std::string_view part) { length += part.size(); });
+        char *text = SpaceCarve(length + 1, 1), *end = text;
+        Node *copy = text != nullptr ? NodeCreate(sizeof(Node), nullptr) : nullptr;
+        if (copy == nullptr) {
+            run->failed = true;
+            return;
+        }
+        EmitRenamed(run, line->name, owner, [&end](std::string_view part) {
+            std::memcpy(end, part.data(), part.size());
+            end += part.size();
+        });
+        copy->name = text;
+        ListAddTail(run->output, copy);
+    }
 }
 
 // The MENUDEFAULT line of the -D option, if any.
@@ -441,13 +641,13 @@ void MakeMsdos6Config(Export *run, const BootmixRequest *request, int choice) {
         Put(run, Formatted("MENUITEM=%s,%s", run->choices[i].block, ConfigurationName(run->choices[i])).text);
     PutDefault(run, request, choice);
     if (run->sharedConfig[0] > 0) Put(run, "[COMMON]");
-    PutLeading(run, &Choice::config, run->sharedConfig);
+    PutLines(run, LeadingLines(run, &Choice::config, run->sharedConfig));
     for (int i = 0; i < run->count; ++i) {
         Put(run, Formatted("[%s]", run->choices[i].block).text);
-        PutOwnLines(run, run->choices[i], &Choice::config, run->sharedConfig);
+        PutLines(run, OwnLines(run->choices[i], &Choice::config, run->sharedConfig));
     }
     if (run->sharedConfig[1] > 0) Put(run, "[COMMON]");
-    PutTrailing(run, &Choice::config, run->sharedConfig);
+    PutLines(run, TrailingLines(run, &Choice::config, run->sharedConfig));
 }
 
 // Every CONFIG.SYS line once, in file order, after the digits of the
@@ -477,14 +677,14 @@ void MakeFreedosConfig(Export *run, const BootmixRequest *request, int choice) {
                 run->failed = true;
                 return;
             }
-            PutLines(run, line, 1, prefix);
+            PutLines(run, {line, 1}, prefix);
             NodeFree(line);
         }
     }
 }
 
 void MakeAutoexec(Export *run) {
-    PutLeading(run, &Choice::autoexec, run->sharedAutoexec);
+    PutBatchLines(run, LeadingLines(run, &Choice::autoexec, run->sharedAutoexec), Everyone);
     if (run->kind == &Msdos6) {
         Put(run, "GOTO %CONFIG%");
     } else {
@@ -494,11 +694,11 @@ void MakeAutoexec(Export *run) {
     }
     for (int i = 0; i < run->count; ++i) {
         Put(run, Formatted(":%s", run->choices[i].block).text);
-        PutOwnLines(run, run->choices[i], &Choice::autoexec, run->sharedAutoexec);
+        PutBatchLines(run, OwnLines(run->choices[i], &Choice::autoexec, run->sharedAutoexec), i);
         Put(run, Formatted("GOTO %s", EndLabel).text);
     }
     Put(run, Formatted(":%s", EndLabel).text);
-    PutTrailing(run, &Choice::autoexec, run->sharedAutoexec);
+    PutBatchLines(run, TrailingLines(run, &Choice::autoexec, run->sharedAutoexec), Everyone);
 }
 
 // Where two lists of lines differ: of the two lines at the first place

@@ -8,7 +8,8 @@
 // FDCONFIG.SYS whose digit prefix ("12?") holds the chosen digit, and every
 // line without one; %CONFIG% is the digit. In both AUTOEXEC.BAT jumps to a
 // label of the configuration's own lines; only the first 8 characters of
-// a label count.
+// a label count, and a label of the configurations' lines that a GOTO
+// could find in the wrong place gets a name of its own, BMX and a number.
 #pragma once
 
 #include "boot-tool/commandline.h"

@@ -100,11 +100,10 @@ constexpr char BlockHeaderLine[] = "a block header cannot be exported to %s";
 constexpr char MenuDirectiveLine[] = "a MENU directive cannot be exported to %s";
 constexpr char OtherBlocksLine[] = "%s directives cannot be exported to %s";
 constexpr char ChoicePrefixLine[] = "a line with a choice prefix cannot be exported to %s";
-constexpr char LabelIsExports[] = "label ':%s' is one of the export's own labels";
-constexpr char LabelTwice[] = "label ':%s' would stand twice in the exported %s";
 constexpr char GotoVariable[] = "a GOTO to the label a variable names cannot be exported";
-constexpr char GotoExportsLabel[] = "GOTO %s would go to one of the export's own labels";
-constexpr char GotoOtherLabel[] = "GOTO %s would go to another configuration's label";
+constexpr char GotoOwnLabel[] =
+    "GOTO %s in the lines all configurations have would go to one configuration's own label";
+constexpr char NoLabelNameLeft[] = "label ':%s' needs a name of its own, and BMX1 to BMX%u are all taken";
 constexpr char SetsConfigLine[] = "a line that sets CONFIG cannot be exported";
 constexpr char SectionDiffers[] = "section '%s' differs between configurations";
 

@@ -346,7 +346,7 @@ bool ReadFreedos(Reading *reading) {
 
 // The one choice of a file without a menu: all its lines.
 bool ReadWithoutMenu(Reading *reading) {
-    StartChoice *choice = AddChoice(reading, reading->dialect == Msdos6 ? "MS-DOS" : "FreeDOS", {}, {}, 0);
+    StartChoice *choice = AddChoice(reading, reading->dialect == Msdos6 ? "MS-DOS" : "FreeDOS", "", "", 0);
     if (choice == nullptr) return false;
     choice->value = nullptr;
     for (int i = 0; i < reading->file->count; ++i)

@@ -438,29 +438,6 @@ std::vector<Case> RefusalCases() {
     auto autoexec = [](const std::vector<std::string> &more) { return Trio(kTrioConfig, With(kTrioAutoexec, more)); };
     auto config = [](const std::vector<std::string> &more) { return Trio(With(kTrioConfig, more), kTrioAutoexec); };
 
-    // A label of the export's own, in its first 8 characters, in any case.
-    both("LabelOfTheEnd", autoexec({"A\t:BMXEND"}), "13: label ':BMXEND' is one of the export's own labels");
-    both("LabelOfTheEndInLowerCaseAfterBlanks", autoexec({"B\tECHO x", "B\t  :bmxend here"}),
-         "14: label ':BMXEND' is one of the export's own labels");
-    refuse("LabelOfABlockMsdos6", autoexec({"B\t:a"}), msdos6,
-           "Bootmix: bootmix.cfg:13: label ':A' is one of the export's own labels\n");
-    refuse("LabelOfABlockInItsFirst8CharactersMsdos6", autoexec({"A\t:ghijklmnop"}), msdos6,
-           "Bootmix: bootmix.cfg:13: label ':GHIJKLMN' is one of the export's own labels\n");
-    refuse("LabelOfAChoiceFreedos", autoexec({"A\t:Bmx3"}), freedos,
-           "Bootmix: bootmix.cfg:13: label ':BMX3' is one of the export's own labels\n");
-    // A label that would stand twice: in two configurations' own parts, or
-    // in one, or in a part of all and in a part of one; the second is named.
-    both("LabelTwice", autoexec({"A\t:AGAIN", "G\tECHO gamma", "B\t:AGAIN"}),
-         "15: label ':AGAIN' would stand twice in the exported AUTOEXEC.BAT");
-    both("LabelTwiceInItsFirst8Characters", autoexec({"A\t:LONGLABEL1", "B\t:longlabel2"}),
-         "14: label ':LONGLABE' would stand twice in the exported AUTOEXEC.BAT");
-    both("LabelTwiceInOneConfiguration", autoexec({"G\t:X1", "G\tECHO x", "G\t:X1 again"}),
-         "15: label ':X1' would stand twice in the exported AUTOEXEC.BAT");
-    both("LabelOfAllAndOfOne", Trio(kTrioConfig, {"ABG\t:START", "ABG\tECHO all", "B\t:START", "A\tECHO alpha"}),
-         "11: label ':START' would stand twice in the exported AUTOEXEC.BAT");
-    both("LabelOfTheLinesAllHaveAtTheEndAndOfOne",
-         Trio(kTrioConfig, {"A\tECHO alpha", "B\t:DONE", "ABG\t:DONE", "ABG\tPATH C:\\DOS"}),
-         "11: label ':DONE' would stand twice in the exported AUTOEXEC.BAT");
     // A CONFIG.SYS line that means something to the menu itself.
     both("BlockHeader", config({"A\t[COMMON]"}), "8: a block header cannot be exported to {menu}");
     both("BlockHeaderInBlanks", config({"B\tFILES=40", "G\t  [Net]  "}),
@@ -480,39 +457,21 @@ std::vector<Case> RefusalCases() {
            "Bootmix: bootmix.cfg:8: INCLUDE directives cannot be exported to CONFIG.SYS\n");
     refuse("SubmenuMsdos6", config({"G\tSUBMENU=NET,Network"}), msdos6,
            "Bootmix: bootmix.cfg:8: SUBMENU directives cannot be exported to CONFIG.SYS\n");
-    // A GOTO that would leave the configuration's own lines: to the
-    // export's labels, to another configuration's label, to a variable's.
-    both("GotoTheEnd", autoexec({"B\tGOTO bmxend"}), "13: GOTO BMXEND would go to one of the export's own labels");
-    both("GotoAfterIf", autoexec({"A\tIF EXIST C:\\X GOTO :BMXEND"}),
-         "13: GOTO BMXEND would go to one of the export's own labels");
-    both("GotoAnotherConfigurationsLabel", autoexec({"A\t:SKIP", "B\tGOTO SKIP"}),
-         "14: GOTO SKIP would go to another configuration's label");
+    // A GOTO whose label the export cannot know: a variable's, after FOR
+    // too; a GOTO of the lines every configuration has to a label of some
+    // configuration's own lines, which it finds for that one and not for
+    // the others (here Beta's label, at the start and at the end of the
+    // lines they all have).
     both("GotoTheConfigurationVariable", autoexec({"G\tGOTO %CONFIG%"}),
          "13: a GOTO to the label a variable names cannot be exported");
-    // A label ends at a separator as well as at white space.
-    both("LabelOfTheEndBeforeASeparator", autoexec({"A\t:BMXEND,x"}),
-         "13: label ':BMXEND' is one of the export's own labels");
-    both("LabelOfTheEndAfterBlanksAroundItsColon", autoexec({"B\t  :  BMXEND"}),
-         "13: label ':BMXEND' is one of the export's own labels");
-
-    // A GOTO wherever COMMAND.COM would run it: after blanks and any number
-    // of '@', after IF's condition and NOT, after FOR ... DO; its label
-    // after an optional ':', in any case.
-    const std::string own = "GOTO BMXEND would go to one of the export's own labels";
-    const std::string other = "GOTO SKIP would go to another configuration's label";
-    both("GotoAfterAt", autoexec({"A\t:SKIP", "B\t@GOTO SKIP"}), "14: " + other);
-    both("GotoAfterBlanksAndAts", autoexec({"G\t @ @@goto:bmxend"}), "13: " + own);
-    both("GotoAfterIfNotErrorlevel", autoexec({"A\t:SKIP", "G\tIF NOT ERRORLEVEL 1 GOTO skip"}), "14: " + other);
-    both("GotoAfterIfComparison", autoexec({"B\t:SKIP", "A\tif \"%CONFIG%\"==\"A\" goto Skip"}), "14: " + other);
-    both("GotoAfterIfComparisonInBlanks", autoexec({"A\tIF NOT %CONFIG% == B @GOTO BMXEND"}), "13: " + own);
-    both("GotoAfterFor", autoexec({"A\t:SKIP", "B\tFOR %%V IN (1 2) DO GOTO SKIP"}), "14: " + other);
     both("GotoAfterForToItsVariable", autoexec({"B\tfor %%L in (A B) do goto %%L"}),
          "13: a GOTO to the label a variable names cannot be exported");
-    both("GotoAfterIfAndFor", autoexec({"G\tIF NOT EXIST C:\\X FOR %%V IN (X) DO @GOTO :BMXEND"}), "13: " + own);
-    // FreeCOM groups the words of a quote and MS-DOS does not, so a GOTO
-    // after a quote with a blank in it may run for one of them.
-    both("GotoAfterAQuotedFileName", autoexec({"A\tIF EXIST \"C:\\MY FILE\" GOTO BMXEND"}), "13: " + own);
-    both("GotoAfterAQuotedComparison", autoexec({"A\tIF \"%CONFIG%\"==\"A B\" GOTO BMXEND"}), "13: " + own);
+    const std::string ownLabel =
+        "GOTO SKIP in the lines all configurations have would go to one configuration's own label";
+    both("GotoOfAllToALabelOfOne",
+         Trio(kTrioConfig, With({"ABG\tIF ERRORLEVEL 1 GOTO skip"}, With(kTrioAutoexec, {"B\t:SKIP"}))),
+         "9: " + ownLabel);
+    both("GotoOfAllAtTheEndToALabelOfOne", autoexec({"B\t:SKIP", "ABG\tGOTO SKIP"}), "14: " + ownLabel);
 
     // A line that sets CONFIG, which the jump to the choice's lines reads:
     // in any case and spacing, empty, asked for, after IF or FOR, and in
@@ -615,6 +574,150 @@ std::vector<Case> RefusalCases() {
     return cases;
 }
 INSTANTIATE_TEST_SUITE_P(Refusal, BootmixExport, testing::ValuesIn(RefusalCases()), CaseName);
+
+// Labels that a GOTO could find in the wrong place get names of their own,
+// BMX and the next number that no label or GOTO target of the file has, in
+// the order of the exported AUTOEXEC.BAT; every GOTO to such a label among
+// its configuration's lines follows it, and a GOTO to a label that its
+// configuration lacks but the exported file has goes to a name no line
+// defines. All else of each line stays as it was. Each file is Trio's with
+// these AUTOEXEC.BAT lines; modelled: the batch model can run every choice.
+struct Renaming {
+    std::string name;
+    std::vector<std::string> autoexec;
+    std::string msdos6, freedos;  // the exported AUTOEXEC.BAT
+    bool modelled;
+};
+
+// The jumps of the exported AUTOEXEC.BAT of Trio to its choices, with freedos.
+const std::string kTrioJumps =
+    "IF \"%CONFIG%\"==\"1\" GOTO BMX1\nIF \"%CONFIG%\"==\"2\" GOTO BMX2\nIF \"%CONFIG%\"==\"3\" GOTO BMX3\n"
+    "GOTO BMXEND\n";
+
+const std::vector<Renaming> kRenamings = {
+    // Labels of several configurations' own lines, also where they agree
+    // in their first 8 characters only; a label twice in one configuration
+    // keeps one name; Gamma jumps to a label only the others have.
+    {"LabelsOfSeveralConfigurations",
+     {"ABG\t@ECHO OFF", "A\tGOTO again", "A\tECHO skipped", "A\t:AGAIN", "A\tECHO alpha", "B\t  :again here",
+      "B\tIF ERRORLEVEL 1 GOTO :Again,x", "B\t:LONGLABEL1", "G\t:longlabel2", "G\t:LONGLABEL2 again", "G\t@GOTO AGAIN",
+      "ABG\tPATH C:\\DOS"},
+     Dos("@ECHO OFF\nGOTO %CONFIG%\n:A\nGOTO BMX1\nECHO skipped\n:BMX1\nECHO alpha\nGOTO BMXEND\n:B\n  :BMX2 here\n"
+         "IF ERRORLEVEL 1 GOTO :BMX2,x\n:BMX3\nGOTO BMXEND\n:GHIJKLMN\n:BMX4\n:BMX4 again\n@GOTO BMX5\nGOTO BMXEND\n"
+         ":BMXEND\nPATH C:\\DOS\n"),
+     Dos("@ECHO OFF\n" + kTrioJumps +
+         ":BMX1\nGOTO BMX4\nECHO skipped\n:BMX4\nECHO alpha\nGOTO BMXEND\n:BMX2\n  :BMX5 here\n"
+         "IF ERRORLEVEL 1 GOTO :BMX5,x\n:BMX6\nGOTO BMXEND\n:BMX3\n:BMX7\n:BMX7 again\n@GOTO BMX8\nGOTO BMXEND\n"
+         ":BMXEND\nPATH C:\\DOS\n"),
+     true},
+    // Labels of the export's own in a configuration's lines, in their
+    // first 8 characters, in any case, after blanks around the ':' and
+    // before a separator: BMXEND, a block name of msdos6, a choice's label
+    // of freedos. A new name skips BMX3, a label of the file. Beta jumps to
+    // the export's BMXEND, which it lacks.
+    {"LabelsOfTheExportsOwn",
+     {"ABG\t@ECHO OFF", "A\t:ghijklmnop", "A\tGOTO bmx3", "A\tECHO skipped", "A\t:Bmx3", "A\t  :  BMXEND,x",
+      "A\tECHO alpha", "B\t@ @@goto:bmxend", "G\tIF EXIST C:\\X GOTO :A", "G\t:a", "ABG\tPATH C:\\DOS"},
+     Dos("@ECHO OFF\nGOTO %CONFIG%\n:A\n:BMX1\nGOTO bmx3\nECHO skipped\n:Bmx3\n  :  BMX2,x\nECHO alpha\nGOTO BMXEND\n"
+         ":B\n@ @@goto:BMX5\nGOTO BMXEND\n:GHIJKLMN\nIF EXIST C:\\X GOTO :BMX4\n:BMX4\nGOTO BMXEND\n:BMXEND\n"
+         "PATH C:\\DOS\n"),
+     Dos("@ECHO OFF\n" + kTrioJumps +
+         ":BMX1\n:ghijklmnop\nGOTO BMX4\nECHO skipped\n:BMX4\n  :  BMX5,x\nECHO alpha\nGOTO BMXEND\n"
+         ":BMX2\n@ @@goto:BMX6\nGOTO BMXEND\n:BMX3\nIF EXIST C:\\X GOTO :A\n:a\nGOTO BMXEND\n:BMXEND\n"
+         "PATH C:\\DOS\n"),
+     true},
+    // The lines all have: a label of the export's own there gets one new
+    // name, and every configuration's GOTO to it follows. A label of the
+    // lines at the start that a configuration's own lines define again
+    // keeps its name, as every GOTO finds the first; one that the lines at
+    // the end define again is renamed in the configuration's own lines.
+    {"LabelsOfTheLinesAllHave",
+     {"ABG\t:START", "ABG\t@ECHO OFF", "ABG\t:bmxend here", "A\t:START", "A\tIF ERRORLEVEL 1 GOTO START",
+      "B\tIF NOT ERRORLEVEL 1 GOTO DONE", "B\tECHO skipped", "B\t:DONE", "B\tECHO beta",
+      "G\tFOR %%V IN (1) DO GOTO DONE", "G\tECHO skipped", "G\tIF ERRORLEVEL 1 GOTO BMXEND", "ABG\t:DONE",
+      "ABG\tPATH C:\\DOS"},
+     Dos(":START\n@ECHO OFF\n:BMX1 here\nGOTO %CONFIG%\n:A\n:START\nIF ERRORLEVEL 1 GOTO START\nGOTO BMXEND\n:B\n"
+         "IF NOT ERRORLEVEL 1 GOTO BMX2\nECHO skipped\n:BMX2\nECHO beta\nGOTO BMXEND\n:GHIJKLMN\n"
+         "FOR %%V IN (1) DO GOTO DONE\nECHO skipped\nIF ERRORLEVEL 1 GOTO BMX1\nGOTO BMXEND\n:BMXEND\n:DONE\n"
+         "PATH C:\\DOS\n"),
+     Dos(":START\n@ECHO OFF\n:BMX4 here\n" + kTrioJumps +
+         ":BMX1\n:START\nIF ERRORLEVEL 1 GOTO START\nGOTO BMXEND\n"
+         ":BMX2\nIF NOT ERRORLEVEL 1 GOTO BMX5\nECHO skipped\n:BMX5\nECHO beta\nGOTO BMXEND\n:BMX3\n"
+         "FOR %%V IN (1) DO GOTO DONE\nECHO skipped\nIF ERRORLEVEL 1 GOTO BMX4\nGOTO BMXEND\n:BMXEND\n:DONE\n"
+         "PATH C:\\DOS\n"),
+     true},
+    // A GOTO wherever COMMAND.COM would run it: after blanks and any
+    // number of '@', after IF's condition and NOT, after FOR ... DO; its
+    // label after an optional ':', in any case. FreeCOM groups the words of
+    // a quote and MS-DOS does not, so a GOTO after a quote with a blank in
+    // it may run for one of them. Words that only look like a GOTO stay.
+    {"GotosWhereverTheShellsRunThem",
+     {"ABG\t@ECHO OFF", "A\t:SKIP", "B\t@GOTO SKIP", "B\tIF NOT ERRORLEVEL 1 GOTO skip",
+      "B\tif \"%CONFIG%\"==\"A\" goto Skip", "B\tIF NOT %CONFIG% == B @GOTO SKIP,x", "B\tFOR %%V IN (1 2) DO GOTO SKIP",
+      "B\tIF NOT EXIST C:\\X FOR %%V IN (X) DO @GOTO :SKIP", "G\tIF EXIST \"C:\\MY FILE\" GOTO BMXEND",
+      "G\tIF \"%CONFIG%\"==\"A B\" GOTO bmxend", "G\tECHO GOTO BMXEND", "G\tIF EXIST C:\\X ECHO GOTO SKIP",
+      "ABG\tPATH C:\\DOS"},
+     Dos("@ECHO OFF\nGOTO %CONFIG%\n:A\n:SKIP\nGOTO BMXEND\n:B\n@GOTO BMX1\nIF NOT ERRORLEVEL 1 GOTO BMX1\n"
+         "if \"%CONFIG%\"==\"A\" goto BMX1\nIF NOT %CONFIG% == B @GOTO BMX1,x\nFOR %%V IN (1 2) DO GOTO BMX1\n"
+         "IF NOT EXIST C:\\X FOR %%V IN (X) DO @GOTO :BMX1\nGOTO BMXEND\n:GHIJKLMN\n"
+         "IF EXIST \"C:\\MY FILE\" GOTO BMX1\nIF \"%CONFIG%\"==\"A B\" GOTO BMX1\nECHO GOTO BMXEND\n"
+         "IF EXIST C:\\X ECHO GOTO SKIP\nGOTO BMXEND\n:BMXEND\nPATH C:\\DOS\n"),
+     Dos("@ECHO OFF\n" + kTrioJumps +
+         ":BMX1\n:SKIP\nGOTO BMXEND\n:BMX2\n@GOTO BMX4\nIF NOT ERRORLEVEL 1 GOTO BMX4\n"
+         "if \"%CONFIG%\"==\"A\" goto BMX4\nIF NOT %CONFIG% == B @GOTO BMX4,x\nFOR %%V IN (1 2) DO GOTO BMX4\n"
+         "IF NOT EXIST C:\\X FOR %%V IN (X) DO @GOTO :BMX4\nGOTO BMXEND\n:BMX3\n"
+         "IF EXIST \"C:\\MY FILE\" GOTO BMX4\nIF \"%CONFIG%\"==\"A B\" GOTO BMX4\nECHO GOTO BMXEND\n"
+         "IF EXIST C:\\X ECHO GOTO SKIP\nGOTO BMXEND\n:BMXEND\nPATH C:\\DOS\n"),
+     false},
+};
+
+// Every file of the directory after the export of a Renaming.
+std::vector<Case> RenamingCases() {
+    std::vector<Case> cases;
+    for (const Renaming &renaming : kRenamings) {
+        const std::string file = Trio(kTrioConfig, renaming.autoexec);
+        cases.push_back({.name = renaming.name + "Msdos6",
+                         .before = {{"bootmix.cfg", file}, {"drive/", ""}},
+                         .args = {"export", "msdos6", "drive"},
+                         .after = Files{{"bootmix.cfg", file},
+                                        {"drive/CONFIG.SYS", Dos("[MENU]\nMENUITEM=A,Alpha\nMENUITEM=B,Beta\n"
+                                                                 "MENUITEM=GHIJKLMN,Gamma\n[COMMON]\nFILES=30\n[A]\n"
+                                                                 "DOS=HIGH\n[B]\n[GHIJKLMN]\n")},
+                                        {"drive/AUTOEXEC.BAT", renaming.msdos6}}});
+        cases.push_back({.name = renaming.name + "Freedos",
+                         .before = {{"bootmix.cfg", file}, {"drive/", ""}},
+                         .args = {"export", "freedos", "drive"},
+                         .after = Files{{"bootmix.cfg", file},
+                                        {"drive/FDCONFIG.SYS", Dos("MENU 1 - Alpha\nMENU 2 - Beta\nMENU 3 - Gamma\n"
+                                                                   "123?REM\nFILES=30\n1?DOS=HIGH\n")},
+                                        {"drive/AUTOEXEC.BAT", renaming.freedos}}});
+    }
+    return cases;
+}
+INSTANTIATE_TEST_SUITE_P(Renaming, BootmixExport, testing::ValuesIn(RenamingCases()), CaseName);
+
+// A label that needs a name of its own when every one is taken: the lines
+// all have define BMX1 to BMX99999, and then one of them a label of the
+// export's own, which with freedos those lines hold already. Nothing is
+// written.
+TEST(BootmixExportRenaming, NoNameLeft) {
+    std::string file = "[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=AUTOEXEC.BAT]\n";
+    for (int number = 1; number <= 99999; ++number) file += "\tAB\t:BMX" + std::to_string(number) + "\n";
+    file = Dos(file + "\tA\t:BMXEND\n");
+    harness::ScratchDir dir(true);
+    harness::WriteBytes(dir / "bootmix.cfg", file);
+    std::filesystem::create_directory(dir / "drive");
+    for (const auto &[dialect, refused] :
+         {std::pair{"msdos6", "100004: label ':BMXEND'"}, std::pair{"freedos", "5: label ':BMX1'"}}) {
+        SCOPED_TRACE(dialect);
+        harness::Outcome outcome = harness::RunIn(dir, BOOTMIX, {"export", dialect, "drive"}, "", {});
+        EXPECT_EQ(outcome.output, "");
+        EXPECT_EQ(outcome.errors, std::string("Bootmix: bootmix.cfg:") + refused +
+                                      " needs a name of its own, and BMX1 to BMX99999 are all taken\n");
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "drive"));
+    }
+}
 
 // A file that one menu refuses is fine for the other: a label of a block
 // name means nothing to FreeDOS, a label BMX<digit> and a line with a
@@ -880,6 +983,97 @@ Lines ExpectedAutoexec(const std::vector<Lines> &lists, const std::vector<std::s
     return expected;
 }
 
+// The label a batch line defines, as the export reads labels: "::" begins
+// a comment.
+std::string LabelOfLine(const std::string &line) {
+    return Trimmed(line).starts_with("::") ? "" : dosboot::LabelOf(line);
+}
+
+// The labels that the GOTOs of a batch line name, as labels are compared:
+// after the word GOTO wherever it stands, and an optional ':'. More than
+// the GOTOs that may run, to tell which names a file holds.
+Lines GotoTargets(const std::string &line) {
+    Lines targets;
+    const std::string upper = Upper(line);
+    auto inWord = [&upper](std::size_t at) {
+        return at < upper.size() && std::isalnum(static_cast<unsigned char>(upper[at]));
+    };
+    for (std::size_t at = upper.find("GOTO"); at != std::string::npos; at = upper.find("GOTO", at + 1)) {
+        if ((at > 0 && inWord(at - 1)) || inWord(at + 4)) continue;
+        std::size_t target = upper.find_first_not_of(" \t,;=", at + 4);
+        if (target == std::string::npos) continue;
+        if (upper[target] == ':') ++target;
+        targets.push_back(dosboot::LabelOf(":" + line.substr(target)));
+    }
+    return targets;
+}
+
+// Every name that a label or GOTO target of the lists has, and the
+// export's own labels.
+std::set<std::string> NamesOf(const std::vector<Lines> &lists, const std::vector<std::string> &labels) {
+    std::set<std::string> names = {"BMXEND"};
+    for (const std::string &label : labels) names.insert(Upper(label));
+    for (const Lines &lines : lists)
+        for (const std::string &line : lines) {
+            if (std::string label = LabelOfLine(line); !label.empty()) names.insert(label);
+            for (const std::string &target : GotoTargets(line)) names.insert(target);
+        }
+    return names;
+}
+
+// Whether a GOTO of the exported AUTOEXEC.BAT could find another label
+// than alone: a label stands in more than one part of the file (the
+// export's own labels, the lines all have at the start, a configuration's
+// own lines, the lines all have at the end), or a configuration has a GOTO
+// to a label it lacks but the file has.
+bool MayNeedNewLabels(const std::vector<Lines> &lists, const std::vector<std::string> &labels) {
+    auto [leading, trailing] = Shared(lists);
+    std::map<std::string, std::set<std::size_t>> parts;  // each label's parts: 0 the export, 1 the start, ...
+    parts["BMXEND"].insert(0);
+    for (const std::string &label : labels) parts[Upper(label)].insert(0);
+    auto add = [&parts](const Lines &lines, std::size_t from, std::size_t to, std::size_t part) {
+        for (std::size_t i = from; i < to; ++i)
+            if (std::string label = LabelOfLine(lines[i]); !label.empty()) parts[label].insert(part);
+    };
+    add(lists[0], 0, leading, 1);
+    for (std::size_t i = 0; i < lists.size(); ++i) add(lists[i], leading, lists[i].size() - trailing, 2 + i);
+    add(lists[0], lists[0].size() - trailing, lists[0].size(), 2 + lists.size());
+    for (const auto &[label, in] : parts)
+        if (in.size() > 1) return true;
+    for (const Lines &lines : lists) {
+        std::set<std::string> own;
+        for (const std::string &line : lines) own.insert(LabelOfLine(line));
+        for (const std::string &line : lines)
+            for (const std::string &target : GotoTargets(line))
+                if (!own.contains(target) && parts.contains(target)) return true;
+    }
+    return false;
+}
+
+// Expects the exported lines to be the expected ones, but that a line may
+// have a label or GOTO target under a name of its own: BMX and 1 to 5
+// digits, no name of the file.
+void ExpectRenamedOnly(const Lines &exported, const Lines &expected, const std::set<std::string> &names) {
+    ASSERT_EQ(exported.size(), expected.size());
+    const std::string ends = " \t,;=";
+    for (std::size_t i = 0; i < exported.size(); ++i) {
+        const std::string &line = exported[i], &was = expected[i];
+        if (line == was) continue;
+        // The name that differs, from its start in both.
+        std::size_t at = std::mismatch(line.begin(), line.end(), was.begin(), was.end()).first - line.begin();
+        while (at > 0 && (ends + ":").find(line[at - 1]) == std::string::npos) --at;
+        const std::size_t end = std::min(line.find_first_of(ends, at), line.size());
+        const std::size_t wasEnd = std::min(was.find_first_of(ends, at), was.size());
+        const std::string name = line.substr(at, end - at);
+        EXPECT_TRUE(name.size() >= 4 && name.size() <= 8 && name.starts_with("BMX") &&
+                    name.find_first_not_of("0123456789", 3) == std::string::npos && name[3] != '0')
+            << line;
+        EXPECT_FALSE(names.contains(name)) << line;
+        EXPECT_GT(wasEnd, at) << was;
+        EXPECT_EQ(line.substr(0, at) + was.substr(at, wasEnd - at) + line.substr(end), was);
+    }
+}
+
 // The exported MS-DOS 6 CONFIG.SYS: the menu, the lines all have at the
 // start in a [COMMON] block, a block of each configuration's own lines,
 // and the lines all have at the end in a [COMMON] block.
@@ -959,9 +1153,14 @@ void ExpectPromise(const harness::ScratchDir &dir, const View &view, const std::
         defaultLine.push_back("MENUDEFAULT=" + expectedDefault->choice +
                               (choice.seconds >= 0 ? "," + std::to_string(choice.seconds) : ""));
 
+    // Labels that a GOTO could find in the wrong place, and no others, may
+    // have names of their own.
     std::vector<Lines> ownAutoexec;
     for (const Configuration &configuration : view.configurations) ownAutoexec.push_back(configuration.autoexec);
-    EXPECT_EQ(autoexec, ExpectedAutoexec(ownAutoexec, labels, msdos6));
+    if (MayNeedNewLabels(ownAutoexec, labels))
+        ExpectRenamedOnly(autoexec, ExpectedAutoexec(ownAutoexec, labels, msdos6), NamesOf(ownAutoexec, labels));
+    else
+        EXPECT_EQ(autoexec, ExpectedAutoexec(ownAutoexec, labels, msdos6));
 
     std::vector<dosboot::Boot> boots;
     if (msdos6) {
@@ -1024,16 +1223,30 @@ void ExpectPromise(const harness::ScratchDir &dir, const View &view, const std::
     }
 }
 
+// The files of the renamings that the batch model runs keep the promise.
+TEST(BootmixExportRenaming, EveryChoiceRunsItsOwnLines) {
+    for (const Renaming &renaming : kRenamings) {
+        if (!renaming.modelled) continue;
+        SCOPED_TRACE(renaming.name);
+        harness::ScratchDir dir(true);
+        harness::WriteBytes(dir / "bootmix.cfg", Trio(kTrioConfig, renaming.autoexec));
+        const View view = ViewOf(dir);
+        for (const char *dialect : {"msdos6", "freedos"}) ExpectPromise(dir, view, dialect, {});
+    }
+}
+
 // Makes configuration files at random, from its seed: 1 to 9
 // configurations with tokens of every kind, flag expressions of every
 // operator, CONFIG.SYS and AUTOEXEC.BAT in one or two sections of those
 // base names, lines that all configurations have at the start and the
 // end, labels and jumps of a configuration's own (GOTO after '@', IF and
-// FOR), and plain sections the same for all. Every file is one the export
-// takes, but that some hold one line it refuses: a block header, a MENU
-// directive or a SET of CONFIG in CONFIG.SYS, a label of the export's own,
-// a GOTO to one or to a variable's label, a SET of CONFIG, a plain section
-// that differs.
+// FOR), labels that clash (the export's own, in the lines all have or a
+// configuration's, and one label in several configurations' own lines),
+// jumps to labels their configuration lacks, and plain sections the same
+// for all. Every file is one the export takes, but that some hold one line
+// it refuses: a block header, a MENU directive or a SET of CONFIG in
+// CONFIG.SYS, a GOTO to a variable's label, a SET of CONFIG, a plain
+// section that differs.
 class RandomFile {
 public:
     explicit RandomFile(unsigned seed) : random_(seed) {}
@@ -1063,6 +1276,10 @@ private:
     std::string Line(const std::string &expression, const std::string &text);
     std::string MiddleLine(const std::vector<std::string> &texts);
     std::string Jump(const std::string &target);
+    std::vector<std::string> ExportsLabels() const;
+    std::vector<std::string> LabelsOfOthers(std::size_t k) const;
+    std::optional<std::string> PickUnless(std::vector<std::string> names, std::size_t k);
+    void Owns(std::size_t k, const std::string &label) { ownLabels_[Upper(label.substr(0, 8))].insert(k); }
 
     std::mt19937 random_;
     std::vector<std::string> tokens_, names_;
@@ -1070,6 +1287,8 @@ private:
     std::string ids_;     // every ID of a token, sometimes with Q, which may be no token's
     std::string allIds_;  // every ID of a token
     int labels_ = 0;      // labels made so far
+    std::map<std::string, std::set<std::size_t>> ownLabels_;  // the labels of configurations' own lines, whose they are
+    std::set<std::string> leadingLabels_;                     // the labels of the lines all have at the start
     std::string refusal_;
 };
 
@@ -1212,6 +1431,37 @@ std::string RandomFile::Jump(const std::string &target) {
            target;
 }
 
+// The export's own labels, or names like them: BMXEND, a token, BMX and a
+// choice's digit.
+std::vector<std::string> RandomFile::ExportsLabels() const {
+    std::vector<std::string> names = {"BMXEND", "bmxend"};
+    for (std::size_t i = 0; i < tokens_.size(); ++i) {
+        names.push_back(tokens_[i]);
+        names.push_back("BMX" + std::to_string(i + 1));
+    }
+    return names;
+}
+
+// The labels of the own lines of configurations other than k.
+std::vector<std::string> RandomFile::LabelsOfOthers(std::size_t k) const {
+    std::vector<std::string> names;
+    for (const auto &[label, owners] : ownLabels_)
+        if (owners != std::set<std::size_t>{k}) names.push_back(label);
+    return names;
+}
+
+// One of the names, as labels are compared none that configuration k's own
+// lines define nor one of the lines all have at the start: a GOTO of k to
+// it jumps forward or finds none, and never loops.
+std::optional<std::string> RandomFile::PickUnless(std::vector<std::string> names, std::size_t k) {
+    std::erase_if(names, [&](const std::string &name) {
+        const std::string label = Upper(name.substr(0, 8));
+        return leadingLabels_.contains(label) || (ownLabels_.contains(label) && ownLabels_.at(label).contains(k));
+    });
+    if (names.empty()) return std::nullopt;
+    return Pick(names);
+}
+
 // A line for some configurations.
 std::string RandomFile::MiddleLine(const std::vector<std::string> &texts) {
     const std::string &text = Pick(texts);
@@ -1299,7 +1549,12 @@ std::string RandomFile::Make() {
         const std::vector<std::string> &texts = config ? kConfigTexts : kBatchTexts;
         if (first(section.kind, i)) {
             for (std::size_t n = Below(4); n > 0; --n) file += Line(EveryConfiguration(), Pick(texts));
-            if (!config && Chance(15)) file += Line(EveryConfiguration(), ":BEGIN" + std::to_string(++labels_));
+            if (!config && Chance(15)) {
+                // A label of them all, now and then one of the export's own.
+                const std::string label = Chance(30) ? Pick(ExportsLabels()) : "BEGIN" + std::to_string(++labels_);
+                leadingLabels_.insert(Upper(label.substr(0, 8)));
+                file += Line(EveryConfiguration(), Pick(std::vector<std::string>{":", " :", ": "}) + label);
+            }
         }
         if (refuse && refused == section.kind) {
             // A line of every configuration that the export refuses.
@@ -1314,10 +1569,6 @@ std::string RandomFile::Make() {
                                                      {"SET CONFIG=X", "a line that sets CONFIG cannot be exported"},
                                                      {"set config = 1", "a line that sets CONFIG cannot be exported"}}
                     : std::vector<std::pair<std::string, std::string>>{
-                          {":BMXEND", "label ':BMXEND' is one of the export's own labels"},
-                          {" :bmxend x", "label ':BMXEND' is one of the export's own labels"},
-                          {Jump(Pick(std::vector<std::string>{"BMXEND", ":bmxend"})),
-                           "GOTO BMXEND would go to one of the export's own labels"},
                           {"FOR %%L IN (A) DO GOTO %%L", "a GOTO to the label a variable names cannot be exported"},
                           {"SET CONFIG=" + Pick(tokens_), "a line that sets CONFIG cannot be exported"},
                           {" @ set  Config = x", "a line that sets CONFIG cannot be exported"},
@@ -1333,19 +1584,36 @@ std::string RandomFile::Make() {
             if (!k) continue;
             if (Chance(15)) {
                 // A jump over lines to a label of its own, named as DOS
-                // compares labels: 8 characters, any case.
-                std::string label = "L" + std::to_string(++labels_) + (Chance(40) ? "_LONGER_TAIL" : "");
+                // compares labels: 8 characters, any case; now and then a
+                // label that the export, other configurations' own lines or
+                // the lines all have at the end define as well.
+                std::vector<std::string> clashing;
+                if (Chance(40)) {
+                    clashing = With(ExportsLabels(), LabelsOfOthers(*k));
+                    if (!done.empty()) clashing.push_back(done);
+                }
+                std::string label = PickUnless(clashing, *k)
+                                        .value_or("L" + std::to_string(++labels_) + (Chance(40) ? "_LONGER_TAIL" : ""));
+                Owns(*k, label);
                 std::string target = Chance(30) ? label.substr(0, 8) : label;
                 if (Chance(30)) std::transform(target.begin(), target.end(), target.begin(), ::tolower);
                 file += Line(OnlyConfiguration(*k), Jump(std::string(Chance(20) ? ":" : "") + target));
                 file += Line(Expression(), "ECHO skipped");
                 file += Line(OnlyConfiguration(*k), std::string(Chance(30) ? "  " : "") + ":" + label);
             } else if (!done.empty() && Chance(15)) {
-                file += Line(OnlyConfiguration(*k), Jump(done));
+                // Once its own lines define the label, a jump to it would go back.
+                if (PickUnless({done}, *k)) file += Line(OnlyConfiguration(*k), Jump(done));
+            } else if (Chance(5)) {
+                // A jump to a label its configuration lacks, which ends its
+                // run: the export's, or another configuration's.
+                if (std::optional<std::string> target = PickUnless(With(ExportsLabels(), LabelsOfOthers(*k)), *k))
+                    file += Line(OnlyConfiguration(*k), Jump(Chance(50) ? *target : Upper(*target)));
             } else if (!nearMiss && Chance(10)) {
                 // Labels like the export's, but not the same in 8 characters.
                 nearMiss = true;
-                file += Line(OnlyConfiguration(*k), Pick(std::vector<std::string>{":BMXEND0", ":BMX10", ":bmxendx"}));
+                const std::string label = Pick(std::vector<std::string>{":BMXEND0", ":BMX10", ":bmxendx"});
+                Owns(*k, label.substr(1));
+                file += Line(OnlyConfiguration(*k), label);
             }
         }
         if (last(section.kind, i)) {
@@ -1653,8 +1921,10 @@ TEST(BootmixExportModel, FreedosRunsTheLinesOfTheChosenDigit) {
 // DOSBox runs the exported AUTOEXEC.BAT as DOS runs it.
 
 // Three configurations whose AUTOEXEC.BAT lines leave a trace: lines all
-// have at the start and the end, lines of two of them, and a jump of one
-// over a line of its own. Short labels: DOSBox compares whole names.
+// have at the start and the end, lines of two of them, and jumps over lines
+// of their own to labels that clash: SKIP of each configuration, and
+// Alpha's BMXEND, which only new names keep apart. Short labels: DOSBox
+// compares whole names.
 const std::string kTraced = Dos(
     "[menu]\n"
     "\tA\tAlpha\n"
@@ -1666,11 +1936,15 @@ const std::string kTraced = Dos(
     "[file=C:\\AUTOEXEC.BAT]\n"
     "\t-Q\t@ECHO OFF\n"
     "\t-Q\tECHO start>>C:\\TRACE.TXT\n"
+    "\tA\t:BMXEND\n"
     "\tA\tECHO alpha1>>C:\\TRACE.TXT\n"
     "\tA\tGOTO SKIP\n"
     "\tA\tECHO skipped>>C:\\TRACE.TXT\n"
     "\tA\t:SKIP\n"
     "\tN\tECHO net1>>C:\\TRACE.TXT\n"
+    "\tN\tGOTO skip\n"
+    "\tN\tECHO skipped>>C:\\TRACE.TXT\n"
+    "\tN\t:skip\n"
     "\tA|G\tECHO alpha2long1>>C:\\TRACE.TXT\n"
     "\t-Q\tECHO end>>C:\\TRACE.TXT\n");
 
