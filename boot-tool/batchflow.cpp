@@ -207,10 +207,13 @@ struct Label {
     int length;
 };
 
+bool EndsLabel(BatchShell shell, char c) {
+    return c == '\0' || (shell == FreeCom ? IsWhiteSpace(static_cast<unsigned char>(c)) : IsSeparator(c));
+}
+
 Label ReadLabelName(BatchShell shell, const char *afterColon) {
-    if (shell == FreeCom) return {afterColon, static_cast<int>(SkipWord(afterColon) - afterColon)};
-    const char *name = SkipWhiteSpace(afterColon), *end = name;
-    while (*end != '\0' && !IsSeparator(*end)) ++end;
+    const char *name = shell == CommandCom ? SkipWhiteSpace(afterColon) : afterColon, *end = name;
+    while (!EndsLabel(shell, *end)) ++end;
     return {name, static_cast<int>(end - name)};
 }
 
@@ -386,6 +389,8 @@ void ReadGoto(Flow *flow, LineFlow *line, KeptText *kept, const char *operands) 
     LeaveOut(kept, e.line, named.length > 0 ? from : at, end);
     std::memcpy(kept->text + kept->length, named.name, static_cast<std::size_t>(named.length));
     kept->length += named.length;
+    // The label ended inside the value: it must end here too.
+    if (!EndsLabel(flow->shell, e.line[end])) kept->text[kept->length++] = ' ';
 }
 
 // Whether the command runs another batch file, which never returns: its

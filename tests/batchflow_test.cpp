@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -47,11 +48,10 @@ Choice RunChoice(const Lines &lines, BatchShell shell, std::optional<std::string
     Choice choice;
     BatchReport report = {Collect, &choice};
     List *kept = ListCreate(nullptr);
-    std::vector<char> reached(lines.size() + 1, 0);
+    std::unique_ptr<bool[]> reached(new bool[lines.size() + 1]());
     Failure failure;
     EXPECT_TRUE(ChoiceBatchLines(texts.data(), static_cast<int>(texts.size()), shell,
-                                 config ? config->c_str() : nullptr, kept, reinterpret_cast<bool *>(reached.data()),
-                                 &report, &failure));
+                                 config ? config->c_str() : nullptr, kept, reached.get(), &report, &failure));
     EXPECT_STREQ(ListCheck(kept), nullptr);
     for (const BatchLine *line : ListRecords<BatchLine>(kept)) {
         std::string name = line->name.get();
@@ -257,6 +257,11 @@ TEST(ChoiceBatchLines, JumpsOfTheBootKeepBothWays) {
          CommandCom,
          "A",
          {"ECHO a", "ECHO a1"}},
+        {"a label that ends inside CONFIG's value",
+         {"IF ERRORLEVEL 1 GOTO %CONFIG%X", ":A", "ECHO a"},
+         FreeCom,
+         "A B",
+         {"IF ERRORLEVEL 1 GOTO A X", ":A", "ECHO a"}},
         {"a kept GOTO %CONFIG% to a missing label",
          {":A", "ECHO 1", "IF ERRORLEVEL 1 GOTO %CONFIG% now", "GOTO A"},
          FreeCom,

@@ -163,6 +163,7 @@ TEST(DosbootBatch, CommandComAndFreecomReadLabelsAndQuotesApart) {
         {"IF \"%CONFIG%\"==\"a b GOTO T", ":T", unknown, unknown},
         {"IF /I \"%CONFIG%\"==\"A B\" GOTO T", ":T", unknown, unknown},
         {"IF \"x\"==\"x\" GOTO T", ":T", jumped, jumped},
+        {"GOTO T\"", ":T\"", jumped, unknown},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.first + " / " + c.label);
@@ -181,6 +182,8 @@ TEST(DosbootBatch, CommandComAndFreecomReadLabelsAndQuotesApart) {
     }
     EXPECT_EQ(dosboot::LabelOf(":LONGLABEL1 x", Shell::FreeCom), "LONGLABEL1");
     EXPECT_EQ(dosboot::LabelOf(": T", Shell::FreeCom), "");
+    // COMMAND.COM ends a line at a CR: a CR inside a line is not known.
+    EXPECT_EQ(dosboot::RunBatch({"GOTO T", ":T\rX"}, {}).error, "a CR, VT or FF in a line");
 }
 
 // The runtime answers IF EXIST and ERRORLEVEL: a program leaves the levels

@@ -202,8 +202,8 @@ Did GiveUp(Batch *batch, const std::string &why) {
 // GOTO: on after the first label that agrees, or the end of the run.
 Did Jump(Batch *batch, const std::string &operand) {
     std::string target = TargetOf(operand, batch->shell);
-    // FreeCOM: what a label of separators means is not known.
-    if (batch->shell == Shell::FreeCom && target.find_first_of(",;=") != std::string::npos)
+    // FreeCOM: what a label of separators or quotes means is not known.
+    if (batch->shell == Shell::FreeCom && target.find_first_of(",;=\"") != std::string::npos)
         return GiveUp(batch, "a GOTO the model does not know: GOTO" + operand);
     for (std::size_t i = 0; i < batch->lines.size(); ++i)
         if (!target.empty() && LabelOf(batch->lines[i], batch->shell) == target) {
@@ -338,7 +338,7 @@ Did RunCommand(Batch *batch, const std::string &text, bool holds) {
     if (word == "IF") return If(batch, operands, holds);
     if (word == "FOR") return For(batch, operands, holds);
     if (!holds) return Did::Command;
-    batch->run.executed.push_back(text.substr(at));
+    if (at < text.size()) batch->run.executed.push_back(text.substr(at));  // a blank line does nothing
     if (word == "SET") return Set(batch, operands);
     // A program the runtime knows leaves its next ERRORLEVEL.
     auto levels = batch->runtime.levels.find(Upper(text.substr(at, OperandEnd(text, at) - at)));
@@ -567,17 +567,12 @@ Boot BootMsdos6(const Msdos6Config &config, std::size_t item) {
         boot.error = config.error;
         return boot;
     }
-    if (!config.hasMenu) {
-        if (item != 0) boot.error = "no menu: only item 1";
-        RunBlockLines(config, config.preamble, {}, &boot);
-        TakeConfigSets(&boot);
-        return boot;
-    }
-    if (item >= config.items.size()) {
+    if (config.hasMenu ? item >= config.items.size() : item != 0) {
         boot.error = "no item " + std::to_string(item + 1);
         return boot;
     }
-    const std::string &chosen = config.items[item].block;
+    // Without a menu the lines before the first block are all there is.
+    const std::string chosen = config.hasMenu ? config.items[item].block : "";
     RunBlockLines(config, config.preamble, {}, &boot);
     for (const Msdos6Config::Block &block : config.blocks)
         if (SameIgnoringCase(block.name, "COMMON") || SameIgnoringCase(block.name, chosen))
@@ -664,6 +659,12 @@ BatchRun RunBatch(const Lines &lines, const std::map<std::string, std::string> &
                   const Runtime &runtime) {
     Batch batch{lines, shell, runtime, {}, 0, 0, {}, {}};
     for (const auto &[name, value] : environment) batch.variables[Upper(name)] = value;
+    // COMMAND.COM ends a line at a CR; what the shells make of VT and FF is not known.
+    if (std::any_of(lines.begin(), lines.end(),
+                    [](const std::string &line) { return line.find_first_of("\r\v\f") != std::string::npos; })) {
+        batch.run.error = "a CR, VT or FF in a line";
+        return batch.run;
+    }
     // Every line runs at most this often before the run counts as endless.
     std::size_t steps = 100 * (lines.size() + 1);
     while (batch.next < lines.size()) {

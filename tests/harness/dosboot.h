@@ -86,7 +86,7 @@ Boot BootMsdos6(const Msdos6Config &config, std::size_t item);
 
 // FreeDOS, as its kernel reads a line: after leading blanks, a prefix of
 // digits followed at once by '?' names the choices the line runs for (it
-// runs without the prefix); digits, blanks and '?' (1 ?DEVICE=) make a
+// runs without the prefix, the blanks after it kept); digits, blanks and '?' (1 ?DEVICE=) make a
 // line that runs for no choice; digits without '?' (12DEVICE=) belong to
 // a line that runs for every choice, as it stands. "MENU text" lines are
 // shown, MENUDEFAULT=digit[,seconds] names the default and MENUCOLOR sets
@@ -139,7 +139,7 @@ struct Runtime {
 // that is not there ends the batch file.
 struct BatchRun {
     Lines commands;     // every line that ran, in order, but labels and the lines of a GOTO
-    Lines executed;     // every command that ran, expanded, after its IFs held and its '@' went: no GOTO
+    Lines executed;     // every command that ran, expanded, after its IFs held and its '@' went: no GOTO, no blank
     std::string ended;  // "Label not found" when a GOTO ended it; empty when it ran to its end
     std::string error;  // the model gave up: a line it does not know, or a run that never ends
 };

@@ -382,6 +382,9 @@ void FillPart(Maker *maker, std::vector<Part> *parts, std::size_t at, const std:
                 lines.insert(lines.end(), {":" + label, program, "IF ERRORLEVEL 1 GOTO " + label});
             }
             break;
+        case 6:
+            if (r.Chance(30)) lines.push_back("");  // does nothing
+            break;
         default: lines.push_back(Command(maker)); break;
         }
     }

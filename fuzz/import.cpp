@@ -1,0 +1,123 @@
+// Fuzz target: Bootmix import of any pair of texts. The input's first byte
+// picks the dialect (even: MS-DOS 6, odd: FreeDOS); the bytes up to the
+// first NUL are the CONFIG.SYS, the bytes after it the AUTOEXEC.BAT (none
+// without a NUL), each split into lines at its line feeds. The import must
+// never crash, and when it takes the files and the boot models know them
+// (harness/import_promise.h), every configuration it made keeps the promise:
+// in menu order, the CONFIG.SYS lines DOS runs for its choice, and an
+// AUTOEXEC.BAT that runs the same commands in the same order as the
+// original over a few runtimes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "boot-tool/import.h"
+#include "config/document.h"
+#include "config/selection.h"
+#include "fuzz/support.h"
+#include "harness/import_promise.h"
+#include "support/failure.h"
+
+namespace {
+
+// The lines of the text: split at line feeds, a CR before one dropped.
+promise::Lines LinesOf(const std::string &text) {
+    promise::Lines lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        at = end + 1;
+    }
+    return lines;
+}
+
+std::vector<const char *> Pointers(const promise::Lines &lines) {
+    std::vector<const char *> pointers;
+    for (const std::string &line : lines) pointers.push_back(line.c_str());
+    return pointers;
+}
+
+// The lines of the file section of that name that the configuration's IDs
+// select, as show prints them.
+promise::Lines ShownLines(const char *section, const char *ids) {
+    promise::Lines lines;
+    for (const FileType *file : ListRecords<FileType>(Document.SectionList)) {
+        if (std::string(file->name.get()) != section) continue;
+        for (const ConfigType *entry : ListRecords<ConfigType>(&file->entries)) {
+            if (!TakesPart(entry, ids, nullptr)) continue;
+            std::string text;
+            ForEachLinePart(entry->line, [&text](std::string_view part) { text += part; });
+            lines.push_back(text);
+        }
+    }
+    return lines;
+}
+
+// Runs the import; its reports go to standard error.
+bool Import(promise::Dialect dialect, const promise::Lines &config, const promise::Lines *autoexec) {
+    const std::vector<const char *> configLines = Pointers(config);
+    const std::vector<const char *> autoexecLines = autoexec ? Pointers(*autoexec) : std::vector<const char *>{};
+    const StartFile configFile = {"CONFIG.SYS", configLines.data(), static_cast<int>(configLines.size())};
+    const StartFile autoexecFile = {"AUTOEXEC.BAT", autoexecLines.data(), static_cast<int>(autoexecLines.size())};
+    return ImportStartFiles(dialect == promise::Dialect::Msdos6 ? Msdos6 : Freedos, configFile,
+                            autoexec ? &autoexecFile : nullptr);
+}
+
+// The promise for every configuration the import made.
+void RequirePromise(promise::Dialect dialect, const promise::Lines &config, const promise::Lines &autoexec,
+                    unsigned seed) {
+    const promise::Choices choices = promise::ChoicesOf(dialect, config);
+    if (!choices.unknown.empty()) return;
+    std::vector<const ConfigType *> made;
+    for (const ConfigType *entry : ListRecords<ConfigType>(Document.MenuList)) made.push_back(entry);
+    Require(made.size() == choices.choices.size(), "a configuration for every choice DOS offers");
+    const std::vector<dosboot::Runtime> runtimes = promise::RuntimesFor(autoexec, seed, 3);
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        const promise::Choice &choice = choices.choices[i];
+        if (ShownLines("CONFIG.SYS", made[i]->token.get()) != choice.config) {
+            std::fprintf(stderr, "choice %zu (%s): CONFIG.SYS lines differ\n", i + 1, choice.name.c_str());
+            Require(false, "a configuration shows the CONFIG.SYS lines DOS runs for its choice");
+        }
+        std::string unknown;
+        const std::string differs = promise::CompareRuns(dialect, choice.value, autoexec, choice.value,
+                                                         ShownLines("AUTOEXEC.BAT", made[i]->token.get()), runtimes,
+                                                         &unknown);
+        if (!differs.empty())
+            std::fprintf(stderr, "choice %zu (%s): %s\n", i + 1, choice.name.c_str(), differs.c_str());
+        Require(differs.empty(), "a configuration's AUTOEXEC.BAT runs as the original with its choice");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    SilenceOutput();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    if (size == 0) return 0;
+    const promise::Dialect dialect = data[0] % 2 == 0 ? promise::Dialect::Msdos6 : promise::Dialect::Freedos;
+    const std::string bytes(reinterpret_cast<const char *>(data) + 1, size - 1);
+    const std::size_t split = bytes.find('\0');
+    const promise::Lines config = LinesOf(bytes.substr(0, split));
+    promise::Lines autoexec;
+    if (split != std::string::npos) {
+        std::string rest = bytes.substr(split + 1);
+        for (char &c : rest)
+            if (c == '\0') c = ' ';  // a line is a C string
+        autoexec = LinesOf(rest);
+    }
+    Failure failure;
+    Require(NewDocument(&failure), "a new document");
+    if (Import(dialect, config, split != std::string::npos ? &autoexec : nullptr))
+        RequirePromise(dialect, config, autoexec, static_cast<unsigned>(size));
+    ReleaseDocument();
+    return 0;
+}
