@@ -36,6 +36,7 @@ struct DriveStep : Node {
     char backup[DrivePathSize];  // BackUp: the path the file is kept as
     std::size_t present;         // Write: how much of the path's folders are there already
     const DriveFile *file;       // Write, Replace: the lines
+    bool backedUp;               // Replace: the old file is kept as its .BAK first
     char *bytes;                 // the new file, as DOS text, while the run saves it
     std::size_t size;
     std::uint32_t crc;
@@ -328,6 +329,7 @@ bool DecideReplacement(DriveStep *step, const DriveEntry &entry, bool force) {
     std::strcpy(keep->path, step->path);
     std::strcpy(keep->backup, backup);
     ListInsertBefore(step, keep);
+    step->backedUp = true;
     return true;
 }
 
@@ -519,7 +521,8 @@ bool WriteBeside(DriveStep *step) {
     char folder[DrivePathSize];
     const char *name = SplitPath(step->path, folder);
     if (!Render(step)) return false;
-    const char *like = step->action == Action::Replace ? name : nullptr;
+    // A file kept as its .BAK gives the new one nothing: it may be read-only.
+    const char *like = step->action == Action::Replace && !step->backedUp ? name : nullptr;
     return Drive.access.create(Drive.access.state, folder, like, step->bytes, step->size, step->temp) ||
            DriveFailed(CantWriteFile, step->path);
 }
@@ -608,11 +611,18 @@ bool Apply(bool verbose) {
         Complain(NoMemory);
         return false;
     }
-    // What runs cut short left: in the root and beside every file the run touches.
+    // What runs cut short left: in the root and beside every file the run
+    // touches or a record lists.
     access.removeLeftovers(access.state, "");
     for (const DriveStep *step : ListRecords<DriveStep>(Drive.steps)) {
         char folder[DrivePathSize];
         SplitPath(step->path, folder);
+        access.removeLeftovers(access.state, folder);
+    }
+    for (const RecordEntry *listed : ListRecords<RecordEntry>(Drive.record)) {
+        char path[DrivePathSize], folder[DrivePathSize];
+        if (!DrivePath(listed->name, path, sizeof path)) continue;
+        SplitPath(path, folder);
         access.removeLeftovers(access.state, folder);
     }
     bool ready = true;
