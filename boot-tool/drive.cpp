@@ -374,7 +374,8 @@ const DriveStep *StepOn(const char *path) {
 bool DecideListed(const RecordEntry *listed, bool force) {
     char path[DrivePathSize];
     if (!DrivePath(listed->name, path, sizeof path)) return true;
-    if (StepOn(path) != nullptr) return true;
+    if (StepOn(path) != nullptr || stricmp(path, DriveRecordName) == 0 || stricmp(path, DriveNewRecordName) == 0)
+        return true;
     for (const RecordEntry *earlier : ListRecords<RecordEntry>(Drive.record)) {
         if (earlier == listed) break;
         if (stricmp(earlier->name, listed->name) == 0) return true;  // decided already
