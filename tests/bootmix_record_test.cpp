@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -290,6 +291,36 @@ TEST(BootmixRecord, NextRunRepairsACutShortOne) {
              0,
              With(Recorded({kCfg, kAlphaConfig}), {{"drive/.bootmix-Ab12Cd", "the tools' own"}, {"drive/NET/", ""}})},
         });
+}
+
+// Links where the record is, or where a file the record lists was: the
+// record's is refused, the other left alone; nothing outside changes.
+TEST(BootmixRecord, LinksAreNeverFollowed) {
+    const Files alpha = Recorded({kCfg, kAlphaConfig, kAlphaAutoexec, kSystemIni});
+    struct Link {
+        std::string what, name, target, errors;
+        int exitCode;
+    };
+    const Link links[] = {
+        {"the record", "drive/BOOTMIX.SUM", "../outside/keep",
+         "Bootmix: can't use 'drive/BOOTMIX.SUM': Too many levels of symbolic links\n", 1},
+        {"a listed file", "drive/WINDOWS/SYSTEM.INI", "../../outside/keep", "", 0},
+        {"the folder of a listed file", "drive/WINDOWS", "../outside", "", 0},
+    };
+    for (const Link &link : links) {
+        SCOPED_TRACE(link.what);
+        harness::ScratchDir dir;
+        for (const File &file : alpha) harness::Make(dir, file);
+        harness::Make(dir, {"outside/keep", "keep"});
+        std::filesystem::remove_all(dir / link.name);
+        std::filesystem::create_symlink(link.target, dir / link.name);
+        harness::Outcome outcome = harness::RunIn(dir, BOOTMIX, {"write", "Gamma", "drive"}, "", {});
+        EXPECT_EQ(outcome.errors, link.errors);
+        EXPECT_EQ(outcome.exitCode, link.exitCode);
+        EXPECT_EQ(harness::ReadBytes(dir / "outside/keep"), "keep");
+        EXPECT_EQ(harness::Tree(dir / "outside"), (std::map<std::string, std::string>{{"keep", "keep"}}));
+        EXPECT_TRUE(std::filesystem::is_symlink(dir / link.name));
+    }
 }
 
 }  // namespace
