@@ -69,7 +69,7 @@ struct DriveAccess {
     bool (*lock)(void *state, bool exclusive, bool wait);
     // Ends the run's work on the drive: releases the lock and what was open.
     // changed: whether the run put anything in place; when not, what the
-    // lock itself made is taken away again.
+    // lock itself made is taken away again. The record is used no more.
     void (*close)(void *state, bool changed);
     // The name of what the lock is on, for the notice that the run waits.
     const char *lockName;

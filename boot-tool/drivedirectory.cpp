@@ -387,7 +387,9 @@ void Close(void *state, bool changed) {
         std::free(touched);
     }
     if (drive.root >= 0) close(drive.root);
-    drive.root = -1;
+    std::free(drive.lockName);
+    drive.~DirectoryDrive();
+    std::free(&drive);
 }
 
 }  // namespace

@@ -127,8 +127,8 @@ TEST_F(DirectoryDrive, LockOnTheRecord) {
     EXPECT_FALSE(second.lock(second.state, true, false));
     EXPECT_EQ(errno, EWOULDBLOCK);
     EXPECT_FALSE(second.lock(second.state, false, false));
+    EXPECT_STREQ(second.lockName, (root + "/BOOTMIX.SUM").c_str());
     second.close(second.state, false);
-    EXPECT_STREQ(drive.lockName, (root + "/BOOTMIX.SUM").c_str());
     drive.close(drive.state, false);
     EXPECT_FALSE(harness::Exists(root + "/BOOTMIX.SUM"));
     ASSERT_TRUE(OpenDirectoryDrive(root.c_str(), &drive));
