@@ -65,12 +65,9 @@ struct {
     bool repairing;      // a run cut short left its BOOTMIX.NEW
 } Drive;
 
-// Sets the full path of the drive to that of the path below it.
-void SetFullPath(const char *path) { std::strcpy(Drive.full + Drive.base, path); }
-
 // The full path of the path below the directory, for a message.
 const char *Full(const char *path) {
-    SetFullPath(path);
+    std::strcpy(Drive.full + Drive.base, path);
     return Drive.full;
 }
 
@@ -140,12 +137,6 @@ DriveStep *AddStep(Action action, const char *path) {
     std::strcpy(step->path, path);
     ListAddTail(Drive.steps, step);
     return step;
-}
-
-// Adds a refusal of the path; false when memory ran out.
-bool Refuse(const char *path) {
-    Drive.refused = true;
-    return AddStep(Action::Refuse, path) != nullptr;
 }
 
 // Says why the drive failed at the path below the directory; false. A
@@ -239,8 +230,8 @@ bool IsBootmixs(const char *path, const DriveEntry &entry, DriveStep *step, bool
     for (const RecordEntry *listed : ListRecords<RecordEntry>(Drive.record))
         sized = sized || (stricmp(listed->name, dos) == 0 && listed->size == entry.size);
     if (!sized) return false;
-    std::uint32_t crc;
-    std::uint64_t size;
+    std::uint32_t crc = 0;
+    std::uint64_t size = 0;
     if (!Checksum(path, &crc, &size)) {
         *error = true;
         return false;
@@ -385,23 +376,19 @@ bool DecideListed(const RecordEntry *listed, bool force) {
     const DriveEntry &entry = found.entry;
     if (entry.kind != EntryKind::File || IsTheConfigFile(entry.device, entry.inode)) return true;
     if (StepOn(path) != nullptr) return true;  // the same file under a spelling of its own
+    DriveStep *step = AddStep(Action::Remove, path);
+    if (step == nullptr) return false;
     bool error = false;
-    DriveStep checked{};
-    if (IsBootmixs(path, entry, &checked, &error)) {
-        DriveStep *remove = AddStep(Action::Remove, path);
-        if (remove == nullptr) return false;
-        remove->bootmixs = true;
-        remove->oldCrc = checked.oldCrc;
-        remove->oldSize = checked.oldSize;
-        return true;
-    }
+    if (IsBootmixs(path, entry, step, &error)) return true;
     if (error) return false;
     if (!force) {
         Complain(ChangedSinceWritten, path);
-        return Refuse(path);
+        step->action = Action::Refuse;
+        Drive.refused = true;
+        return true;
     }
-    DriveStep *keep = AddStep(Action::BackUp, path);
-    return keep != nullptr && BackupPath(path, keep->backup);
+    step->action = Action::BackUp;
+    return BackupPath(path, step->backup);
 }
 
 // Checks that no two files are kept as one .BAK, and that none is kept as
