@@ -632,20 +632,8 @@ bool Apply(bool verbose) {
         Complain(NoMemory);
         return false;
     }
-    // What runs cut short left: in the root and beside every file the run
-    // touches or a record lists.
+    // What runs cut short left, wherever they made new files.
     access.removeLeftovers(access.state, "");
-    for (const DriveStep *step : ListRecords<DriveStep>(Drive.steps)) {
-        char folder[DrivePathSize];
-        SplitPath(step->path, folder);
-        access.removeLeftovers(access.state, folder);
-    }
-    for (const RecordEntry *listed : ListRecords<RecordEntry>(Drive.record)) {
-        char path[DrivePathSize], folder[DrivePathSize];
-        if (!DrivePath(listed->name, path, sizeof path)) continue;
-        SplitPath(path, folder);
-        access.removeLeftovers(access.state, folder);
-    }
     bool ready = true;
     for (DriveStep *step : ListRecords<DriveStep>(Drive.steps))
         ready = ready && (step->file == nullptr || (MakeFolders(step, made) && WriteBeside(step)));
