@@ -153,7 +153,6 @@ bool DriveFailed(const char *message, const char *path) {
 struct Found {
     DriveEntry entry;     // the last component's
     std::size_t present;  // how much of the path's folders are there
-    bool usable;          // every folder is a folder; the entry is missing or a regular file
 };
 
 // Looks the path up on the drive component by component, spells it as the
@@ -176,10 +175,7 @@ bool LookUp(char *path, Found *found, bool quiet) {
         name[end - length] = '\0';
         DriveEntry &entry = found->entry;
         if (!Drive.access.look(Drive.access.state, folder, name, &entry)) return DriveFailed(CantUseEntry, path);
-        if (entry.kind == EntryKind::Missing) {
-            found->usable = true;
-            return true;
-        }
+        if (entry.kind == EntryKind::Missing) return true;
         std::memcpy(path + length, entry.name, end - length);
         const char *refusal = entry.kind == EntryKind::Link              ? IsSymbolicLink
                               : !last && entry.kind != EntryKind::Folder ? IsNotDirectory
@@ -200,10 +196,7 @@ bool LookUp(char *path, Found *found, bool quiet) {
             Complain(refusal, Full(path));
             return false;
         }
-        if (last) {
-            found->usable = true;
-            return true;
-        }
+        if (last) return true;
         length = end + 1;
         found->present = length;
     }
