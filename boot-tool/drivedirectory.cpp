@@ -273,7 +273,7 @@ bool Create(void *state, const char *folder, const char *like, const char *bytes
 bool Rename(void *state, const char *folder, const char *from, const char *to) {
     DirectoryDrive &drive = Of(state);
     if (PendingFile **pending = FindPending(drive, folder, from)) {
-        if (!PutInPlace(&(*pending)->guard, to)) return false;
+        if (!PutInPlace(&(*pending)->guard, to, true)) return false;
         DropPending(pending);
         return true;
     }

@@ -150,6 +150,5 @@ constexpr char SameName[] = "configurations '%s' and '%s' have the same name";
 constexpr char UnknownId[] = "'%c' names no configuration";
 constexpr char LineForNone[] = "this line takes part in no configuration";
 constexpr char SameFile[] = "sections '%s' and '%s' are written to the same file";
-constexpr char OneDosFile[] = "'%s' and '%s' are one DOS file";
 constexpr char NotShortName[] = "'%.*s' is not an 8.3 name";
 constexpr char ConfigurationInNoLine[] = "configuration '%s' takes part in no line";

@@ -709,21 +709,22 @@ std::vector<Case> RenamingCases() {
     std::vector<Case> cases;
     for (const Renaming &renaming : kRenamings) {
         const std::string file = Trio(kTrioConfig, renaming.autoexec);
-        cases.push_back({.name = renaming.name + "Msdos6",
-                         .before = {{"bootmix.cfg", file}, {"drive/", ""}},
-                         .args = {"export", "msdos6", "drive"},
-                         .after = Files{{"bootmix.cfg", file},
-                                        {"drive/CONFIG.SYS", Dos("[MENU]\nMENUITEM=A,Alpha\nMENUITEM=B,Beta\n"
-                                                                 "MENUITEM=GHIJKLMN,Gamma\n[COMMON]\nFILES=30\n[A]\n"
-                                                                 "DOS=HIGH\n[B]\n[GHIJKLMN]\n")},
-                                        {"drive/AUTOEXEC.BAT", renaming.msdos6}}});
+        cases.push_back(
+            {.name = renaming.name + "Msdos6",
+             .before = {{"bootmix.cfg", file}, {"drive/", ""}},
+             .args = {"export", "msdos6", "drive"},
+             .after = Recorded({{"bootmix.cfg", file},
+                                {"drive/CONFIG.SYS", Dos("[MENU]\nMENUITEM=A,Alpha\nMENUITEM=B,Beta\n"
+                                                         "MENUITEM=GHIJKLMN,Gamma\n[COMMON]\nFILES=30\n[A]\n"
+                                                         "DOS=HIGH\n[B]\n[GHIJKLMN]\n")},
+                                {"drive/AUTOEXEC.BAT", renaming.msdos6}})});
         cases.push_back({.name = renaming.name + "Freedos",
                          .before = {{"bootmix.cfg", file}, {"drive/", ""}},
                          .args = {"export", "freedos", "drive"},
-                         .after = Files{{"bootmix.cfg", file},
-                                        {"drive/FDCONFIG.SYS", Dos("MENU 1 - Alpha\nMENU 2 - Beta\nMENU 3 - Gamma\n"
-                                                                   "123?REM\nFILES=30\n1?DOS=HIGH\n")},
-                                        {"drive/AUTOEXEC.BAT", renaming.freedos}}});
+                         .after = Recorded({{"bootmix.cfg", file},
+                                            {"drive/FDCONFIG.SYS", Dos("MENU 1 - Alpha\nMENU 2 - Beta\nMENU 3 - Gamma\n"
+                                                                       "123?REM\nFILES=30\n1?DOS=HIGH\n")},
+                                            {"drive/AUTOEXEC.BAT", renaming.freedos}})});
     }
     return cases;
 }
