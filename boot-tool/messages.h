@@ -86,6 +86,20 @@ constexpr char CantUseDirectory[] = "can't use directory '%s': %s";
 constexpr char PointsOutside[] = "section name '%s' points outside the directory";
 constexpr char SameFileAsExport[] = "section '%s' is written to the same file as the export's '%s'";
 
+// write and export: a FAT disk image as the drive. ToolSaid ends in what
+// the tool said, its first line.
+constexpr char CantUseImage[] = "can't use image '%s': %s";
+constexpr char NotFatImage[] = "'%s' is neither a directory nor a FAT disk image";
+constexpr char NoPartitionTable[] = "'%s' is a FAT image without partitions; -p is for a hard disk image";
+constexpr char NoFatPartition[] = "'%s' has no FAT partition";
+constexpr char NotFatPartition[] = "partition %d of '%s' is not a FAT partition";
+constexpr char NotImageName[] = "'%s' is not a name the mtools can give a file on '%s'";
+constexpr char CantRunTool[] = "can't run %s: %s";
+constexpr char ToolSaid[] = "image '%s': %s";
+constexpr char ToolExited[] = "image '%s': %s ended with status %d";
+constexpr char ToolKilled[] = "%s was ended by signal %d";
+constexpr char CantSyncImage[] = "can't sync image '%s': %s";
+
 // export. A refusal of a line names it: "FILE:LINE: " and the reason.
 constexpr char RefusedLine[] = "%s:%d: %s";
 constexpr char MsdosTooMany[] = "MS-DOS menus hold at most %d items";

@@ -1,0 +1,285 @@
+// The routines that work on a FAT disk image through the mtools, against
+// real images: a 1.44 MB floppy that mkfs.fat makes, and a 32 MB hard disk
+// whose MBR sfdisk writes, with one FAT16 partition that mkfs.fat makes in
+// place. What the routines put on an image is read back with mtype, byte
+// for byte, and what another tool put there is what they find.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "boot-tool/image.h"
+#include "harness/harness.h"
+
+namespace {
+
+constexpr std::uint64_t kPartitionStart = 2048 * 512;
+
+// Bytes that a text conversion, a cut at a NUL or at the DOS end mark, or
+// a file's last cluster would change: longer than a cluster of either
+// image.
+std::string Awkward() {
+    std::string bytes = "FILES=30\r\nA lone CR\r, a LF\n, a NUL \0 and the end mark \x1a in the middle\r\n";
+    bytes += std::string(40000, 'x') + "\xe9\xff\x80";
+    return bytes + "\x1a";
+}
+
+struct ImageTest : testing::Test {
+    harness::ScratchDir dir;
+    std::string floppy = dir / "floppy.img";
+    std::string disk = dir / "disk.img";
+    FatImage image;
+
+    void TearDown() override { CloseImage(&image); }
+
+    // Runs a program of dosfstools, fdisk or mtools; fails the test unless
+    // it succeeds.
+    static std::string Tool(const std::string &name, std::vector<std::string> args, const std::string &input = "") {
+        std::string program = harness::FindProgram(name);
+        EXPECT_NE(program, "") << name << " not found: .ci/run installs dosfstools, fdisk and mtools";
+        args.insert(args.begin(), program);
+        harness::Outcome run = harness::Run(args, input, "", {"MTOOLS_SKIP_CHECK=1"});
+        EXPECT_EQ(run.exitCode, 0) << name << ": " << run.errors;
+        return run.output;
+    }
+    void MakeFloppy() { Tool("mkfs.fat", {"-C", floppy, "1440"}); }
+    void MakeDisk() {
+        std::filesystem::resize_file((harness::WriteBytes(disk, ""), disk), 32 << 20);
+        Tool("sfdisk", {"-q", disk}, "start=2048, type=6\n");
+        Tool("mkfs.fat", {"-F", "16", "--offset", "2048", disk});
+    }
+    // The file at the path on the image, as mtype reads it.
+    static std::string Typed(const std::string &drive, const std::string &path) {
+        return Tool("mtype", {"-i", drive, "::/" + path});
+    }
+};
+
+// What a routine said on standard error while it ran.
+template <typename Call>
+std::string Said(Call call) {
+    testing::internal::CaptureStderr();
+    call();
+    return testing::internal::GetCapturedStderr();
+}
+
+TEST_F(ImageTest, FilesAndFoldersOnAFloppy) {
+    MakeFloppy();
+    ASSERT_TRUE(OpenImage(floppy.c_str(), 0, &image));
+    EXPECT_EQ(image.offset, 0u);
+    const std::string bytes = Awkward();
+    ASSERT_TRUE(MakeImageFolder(&image, "WINDOWS"));
+    ASSERT_TRUE(PutImageFile(&image, "WINDOWS/SYSTEM.INI", bytes.data(), bytes.size()));
+    ASSERT_TRUE(PutImageFile(&image, "config.sys", "", 0));
+    ASSERT_TRUE(SyncImage(&image));
+    EXPECT_EQ(Typed(floppy, "WINDOWS/SYSTEM.INI"), bytes);
+    EXPECT_EQ(Typed(floppy, "CONFIG.SYS"), "");
+
+    // Found ignoring case, as the image spells it.
+    ImageEntry entry;
+    ASSERT_TRUE(LookUpImageEntry(&image, "", "windows", &entry));
+    EXPECT_EQ(entry.kind, ImageFolder);
+    EXPECT_STREQ(entry.name, "WINDOWS");
+    ASSERT_TRUE(LookUpImageEntry(&image, "windows", "System.Ini", &entry));
+    EXPECT_EQ(entry.kind, ImageFile);
+    EXPECT_STREQ(entry.name, "SYSTEM.INI");
+    EXPECT_EQ(entry.size, bytes.size());
+    EXPECT_FALSE(entry.readOnly);
+    ASSERT_TRUE(LookUpImageEntry(&image, "", "CONFIG.SYS", &entry));
+    EXPECT_STREQ(entry.name, "config.sys");
+    EXPECT_EQ(entry.size, 0u);
+    char *read = nullptr;
+    std::size_t size = 0;
+    ASSERT_TRUE(ReadImageFile(&image, "WINDOWS/SYSTEM.INI", &read, &size));
+    EXPECT_EQ(std::string(read, size), bytes);
+    std::free(read);
+
+    // Nothing there, and no folder there, are no failures.
+    EXPECT_EQ(Said([&] {
+                  EXPECT_TRUE(LookUpImageEntry(&image, "", "AUTOEXEC.BAT", &entry));
+                  EXPECT_EQ(entry.kind, ImageMissing);
+                  EXPECT_TRUE(LookUpImageEntry(&image, "DOS", "X", &entry));
+                  EXPECT_EQ(entry.kind, ImageMissing);
+              }),
+              "");
+
+    // A rename takes the place of the file of the new name.
+    ASSERT_TRUE(PutImageFile(&image, "WINDOWS/NEW.TMP", "new\r\n", 5));
+    ASSERT_TRUE(RenameImageEntry(&image, "WINDOWS/NEW.TMP", "system.ini"));
+    EXPECT_EQ(Typed(floppy, "WINDOWS/SYSTEM.INI"), "new\r\n");
+    ASSERT_TRUE(LookUpImageEntry(&image, "WINDOWS", "NEW.TMP", &entry));
+    EXPECT_EQ(entry.kind, ImageMissing);
+
+    // Removed, read-only or not; the folder once it is empty.
+    Tool("mattrib", {"-i", floppy, "+r", "::/WINDOWS/SYSTEM.INI"});
+    ASSERT_TRUE(LookUpImageEntry(&image, "WINDOWS", "SYSTEM.INI", &entry));
+    EXPECT_TRUE(entry.readOnly);
+    ASSERT_TRUE(RemoveImageFile(&image, "WINDOWS/SYSTEM.INI"));
+    ASSERT_TRUE(RemoveImageFolder(&image, "WINDOWS"));
+    ASSERT_TRUE(RemoveImageFile(&image, "CONFIG.SYS"));
+    EXPECT_EQ(Tool("mdir", {"-a", "-b", "-i", floppy, "::/"}), "");
+}
+
+TEST_F(ImageTest, AHardDiskImageUsesItsFatPartition) {
+    MakeDisk();
+    const std::string drive = disk + "@@" + std::to_string(kPartitionStart);
+    const std::string bytes = Awkward();
+    for (int partition : {0, 1}) {
+        SCOPED_TRACE(partition);
+        ASSERT_TRUE(OpenImage(disk.c_str(), partition, &image));
+        EXPECT_EQ(image.offset, kPartitionStart);
+        ASSERT_TRUE(PutImageFile(&image, "AUTOEXEC.BAT", bytes.data(), bytes.size()));
+        CloseImage(&image);
+        EXPECT_EQ(Typed(drive, "AUTOEXEC.BAT"), bytes);
+    }
+    int fd = open(disk.c_str(), O_RDONLY);
+    EXPECT_TRUE(LooksLikeFatImage(fd));
+    close(fd);
+}
+
+TEST_F(ImageTest, WhatIsNoFatImageOrPartitionIsRefused) {
+    MakeFloppy();
+    MakeDisk();
+    const std::string text = dir / "CONFIG.SYS";
+    harness::WriteBytes(text, std::string(2048, 'x'));
+    // An MBR whose only partition is Linux's.
+    const std::string linux = dir / "linux.img";
+    std::filesystem::resize_file((harness::WriteBytes(linux, ""), linux), 4 << 20);
+    Tool("sfdisk", {"-q", linux}, "start=2048, type=83\n");
+    struct Refusal {
+        std::string path;
+        int partition;
+        std::string said;
+    };
+    const Refusal refusals[] = {
+        {text, 0, "Bootmix: '" + text + "' is neither a directory nor a FAT disk image\n"},
+        {linux, 0, "Bootmix: '" + linux + "' has no FAT partition\n"},
+        {disk, 2, "Bootmix: partition 2 of '" + disk + "' is not a FAT partition\n"},
+        {floppy, 1, "Bootmix: '" + floppy + "' is a FAT image without partitions; -p is for a hard disk image\n"},
+    };
+    for (const Refusal &refusal : refusals) {
+        SCOPED_TRACE(refusal.path);
+        EXPECT_EQ(Said([&] { EXPECT_FALSE(OpenImage(refusal.path.c_str(), refusal.partition, &image)); }),
+                  refusal.said);
+        CloseImage(&image);
+        int fd = open(refusal.path.c_str(), O_RDONLY);
+        EXPECT_EQ(LooksLikeFatImage(fd), refusal.path == disk || refusal.path == floppy);
+        close(fd);
+    }
+}
+
+// The mtools take '*', '?' and '[' in a name as patterns, and turn bytes
+// beyond ASCII into '_': such a name would reach another file.
+TEST_F(ImageTest, NamesTheToolsWouldTakeOtherwiseAreRefused) {
+    MakeFloppy();
+    Tool("mcopy", {"-i", floppy, "-", "::/A1.SYS"}, "mine\r\n");
+    Tool("mcopy", {"-i", floppy, "-", "::/K_.SYS"}, "mine\r\n");
+    ASSERT_TRUE(OpenImage(floppy.c_str(), 0, &image));
+    for (const char *name : {"A[1].SYS", "A?.SYS", "A*", "K\x81.SYS", "K\t.SYS"}) {
+        SCOPED_TRACE(name);
+        const std::string refused = "Bootmix: '" + std::string(name) +
+                                    "' is not a name the mtools can give a file on '" + floppy + "'\n";
+        EXPECT_EQ(Said([&] { EXPECT_FALSE(PutImageFile(&image, name, "x", 1)); }), refused);
+        EXPECT_EQ(Said([&] { EXPECT_FALSE(RemoveImageFile(&image, name)); }), refused);
+        EXPECT_EQ(Said([&] { EXPECT_FALSE(RenameImageEntry(&image, "A1.SYS", name)); }), refused);
+    }
+    EXPECT_EQ(Typed(floppy, "A1.SYS"), "mine\r\n");
+    EXPECT_EQ(Typed(floppy, "K_.SYS"), "mine\r\n");
+}
+
+// A failure of a tool is said in its words, and a file that did not fit
+// is not left half there.
+TEST_F(ImageTest, AToolsFailureIsSaidInItsWords) {
+    MakeFloppy();
+    ASSERT_TRUE(OpenImage(floppy.c_str(), 0, &image));
+    const std::string big(1500 * 1024, 'x');
+    EXPECT_EQ(Said([&] { EXPECT_FALSE(PutImageFile(&image, "BIG.DAT", big.data(), big.size())); }),
+              "Bootmix: image '" + floppy + "': Disk full\n");
+    EXPECT_EQ(Said([&] { EXPECT_FALSE(RemoveImageFolder(&image, "NOWHERE")); }),
+              "Bootmix: image '" + floppy + "': mrd: File \"::/NOWHERE\" not found\n");
+    EXPECT_EQ(Tool("mdir", {"-a", "-b", "-i", floppy, "::/"}), "");
+}
+
+// The user's settings of the mtools change nothing: names are shown as
+// the image holds them, not in lower case.
+TEST_F(ImageTest, TheUsersMtoolsSettingsChangeNothing) {
+    MakeFloppy();
+    Tool("mmd", {"-i", floppy, "::/DOS"});
+    harness::WriteBytes(dir / ".mtoolsrc", "MTOOLS_LOWER_CASE=1\n");
+    harness::WriteBytes(dir / "mtoolsrc", "MTOOLS_LOWER_CASE=1\n");
+    const char *home = std::getenv("HOME");
+    const std::string oldHome = home != nullptr ? home : "";
+    setenv("HOME", dir.path.c_str(), 1);
+    setenv("MTOOLSRC", (dir / "mtoolsrc").c_str(), 1);
+    setenv("MTOOLS_LOWER_CASE", "1", 1);
+    ImageEntry entry;
+    ASSERT_TRUE(OpenImage(floppy.c_str(), 0, &image));
+    EXPECT_TRUE(LookUpImageEntry(&image, "", "DOS", &entry));
+    home != nullptr ? setenv("HOME", oldHome.c_str(), 1) : unsetenv("HOME");
+    unsetenv("MTOOLSRC");
+    unsetenv("MTOOLS_LOWER_CASE");
+    EXPECT_STREQ(entry.name, "DOS");
+}
+
+// The tools work on the image that was opened and locked, whatever its
+// name leads to meanwhile.
+TEST_F(ImageTest, TheToolsWorkOnTheImageOpened) {
+    MakeFloppy();
+    ASSERT_TRUE(OpenImage(floppy.c_str(), 0, &image));
+    const std::string other = dir / "other.img";
+    Tool("mkfs.fat", {"-C", other, "1440"});
+    std::filesystem::rename(floppy, dir / "moved.img");
+    std::filesystem::rename(other, floppy);
+    ASSERT_TRUE(PutImageFile(&image, "CONFIG.SYS", "opened\r\n", 8));
+    EXPECT_EQ(Typed(dir / "moved.img", "CONFIG.SYS"), "opened\r\n");
+    EXPECT_EQ(Tool("mdir", {"-a", "-b", "-i", floppy, "::/"}), "");
+}
+
+// The lock is on the image itself, shared or exclusive, as flock has it
+// between two runs: two openings of the image stand for them.
+TEST_F(ImageTest, TheLockKeepsASecondRunOut) {
+    MakeFloppy();
+    FatImage second;
+    ASSERT_TRUE(OpenImage(floppy.c_str(), 0, &image));
+    ASSERT_TRUE(OpenImage(floppy.c_str(), 0, &second));
+    ASSERT_TRUE(LockImage(&image, true, false));
+    errno = 0;
+    EXPECT_FALSE(LockImage(&second, false, false));
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    EXPECT_FALSE(LockImage(&second, true, false));
+    CloseImage(&image);
+    EXPECT_TRUE(LockImage(&second, false, false));
+    ASSERT_TRUE(OpenImage(floppy.c_str(), 0, &image));
+    EXPECT_TRUE(LockImage(&image, false, false));
+    EXPECT_FALSE(LockImage(&image, true, false));
+    CloseImage(&second);
+    EXPECT_TRUE(LockImage(&image, true, true));
+}
+
+// Only the entries whose names begin so, ignoring case; "." and ".." are
+// none.
+TEST_F(ImageTest, AFolderIsListedByThePrefixOfItsNames) {
+    MakeFloppy();
+    Tool("mmd", {"-i", floppy, "::/DOS", "::/DOS/BOOTMIX.D"});
+    for (const char *name : {"::/DOS/bootmix.1", "::/DOS/BOOTMIX.2", "::/DOS/OTHER"})
+        Tool("mcopy", {"-i", floppy, "-", name}, "x");
+    ASSERT_TRUE(OpenImage(floppy.c_str(), 0, &image));
+    std::vector<std::string> found;
+    auto note = [](const ImageEntry *entry, void *context) {
+        static_cast<std::vector<std::string> *>(context)->push_back(std::string(entry->name) +
+                                                                    (entry->kind == ImageFolder ? "/" : ""));
+    };
+    ASSERT_TRUE(ListImageFolder(&image, "DOS", "Bootmix", note, &found));
+    EXPECT_EQ(found, (std::vector<std::string>{"BOOTMIX.D/", "bootmix.1", "BOOTMIX.2"}));
+    found.clear();
+    ASSERT_TRUE(ListImageFolder(&image, "DOS/BOOTMIX.D", "", note, &found));
+    EXPECT_EQ(found, std::vector<std::string>{});
+}
+
+}  // namespace
