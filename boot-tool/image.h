@@ -86,3 +86,10 @@ bool RemoveImageFolder(const FatImage *image, const char *path);
 
 // Writes what the mtools changed in the image through to the disk.
 bool SyncImage(const FatImage *image);
+
+struct DriveAccess;
+
+// The drive of the FAT image at path (boot-tool/driveaccess.h), on the
+// partition as OpenImage takes it; its lock is on the image. False after
+// saying why it cannot be used.
+bool OpenImageDrive(const char *path, int partition, DriveAccess *access);

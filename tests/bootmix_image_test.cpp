@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "boot-tool/driveaccess.h"
 #include "boot-tool/image.h"
 #include "harness/harness.h"
 
@@ -280,6 +281,64 @@ TEST_F(ImageTest, AFolderIsListedByThePrefixOfItsNames) {
     found.clear();
     ASSERT_TRUE(ListImageFolder(&image, "DOS/BOOTMIX.D", "", note, &found));
     EXPECT_EQ(found, std::vector<std::string>{});
+}
+
+// The drive of an image, through the record of operations that a run of
+// write or export uses: a new file beside its place, put in place over the
+// old one; the leftovers of cut-short runs, and only they, removed.
+TEST_F(ImageTest, TheDriveOfAnImage) {
+    MakeDisk();
+    const std::string drive = disk + "@@" + std::to_string(kPartitionStart);
+    Tool("mmd", {"-i", drive, "::/Win"});
+    Tool("mcopy", {"-i", drive, "-", "::/Win/system.ini"}, "theirs\r\n");
+    for (const char *name : {".bootmix-drive-AB12CD", ".bootmix-drive-AB12C", ".bootmix-AB12CD"})
+        Tool("mcopy", {"-i", drive, "-", std::string("::/Win/") + name}, "old");
+    DriveAccess access{};
+    ASSERT_TRUE(OpenImageDrive(disk.c_str(), 0, &access));
+    EXPECT_STREQ(access.lockName, disk.c_str());
+    ASSERT_TRUE(access.lock(access.state, true, false));
+
+    DriveEntry entry;
+    ASSERT_TRUE(access.look(access.state, "", "WIN", &entry));
+    EXPECT_EQ(entry.kind, EntryKind::Folder);
+    EXPECT_STREQ(entry.name, "Win");
+    ASSERT_TRUE(access.look(access.state, "Win", "SYSTEM.INI", &entry));
+    EXPECT_EQ(entry.kind, EntryKind::File);
+    EXPECT_STREQ(entry.name, "system.ini");
+    EXPECT_EQ(entry.size, 8u);
+    EXPECT_STREQ(entry.twin, "");
+
+    char temp[NAME_MAX + 1];
+    const std::string bytes = Awkward();
+    ASSERT_TRUE(access.create(access.state, "Win", bytes.data(), bytes.size(), temp));
+    EXPECT_EQ(std::string(temp).size(), sizeof DriveTempPattern - 1);
+    EXPECT_EQ(std::string(temp).substr(0, 15), ".bootmix-drive-");
+    EXPECT_EQ(Typed(drive, "Win/system.ini"), "theirs\r\n");
+    ASSERT_TRUE(access.rename(access.state, "Win", temp, "system.ini"));
+    ASSERT_TRUE(access.removeLeftovers(access.state, "Win"));
+    ASSERT_TRUE(access.sync(access.state));
+    EXPECT_EQ(Typed(drive, "Win/system.ini"), bytes);
+    // mren gives an 8.3 name in upper case, which is all that DOS sees.
+    EXPECT_EQ(Tool("mdir", {"-a", "-b", "-i", drive, "::/Win"}),
+              "::/Win/SYSTEM.INI\n::/Win/.bootmix-drive-AB12C\n::/Win/.bootmix-AB12CD\n");
+
+    errno = 0;
+    EXPECT_FALSE(access.makeFolder(access.state, "", "win"));
+    EXPECT_EQ(errno, EEXIST);
+    ASSERT_TRUE(access.makeFolder(access.state, "Win", "DOS"));
+    ASSERT_TRUE(access.removeFolder(access.state, "Win", "DOS"));
+    ASSERT_TRUE(access.remove(access.state, "Win", "SYSTEM.INI"));
+    ASSERT_TRUE(access.look(access.state, "Win", "SYSTEM.INI", &entry));
+    EXPECT_EQ(entry.kind, EntryKind::Missing);
+
+    DriveAccess second{};
+    ASSERT_TRUE(OpenImageDrive(disk.c_str(), 0, &second));
+    errno = 0;
+    EXPECT_FALSE(second.lock(second.state, false, false));
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    access.close(access.state, true);
+    EXPECT_TRUE(second.lock(second.state, true, false));
+    second.close(second.state, false);
 }
 
 }  // namespace
