@@ -76,7 +76,9 @@ bool MakeTempName(char (&name)[NAME_MAX + 1]) {
     return true;
 }
 
-bool Create(void *state, const char *folder, const char *bytes, std::size_t size, char *name) {
+// A file on FAT has no owner or mode to keep, and the tools give a new file
+// the attributes of one: like changes nothing.
+bool Create(void *state, const char *folder, const char *, const char *bytes, std::size_t size, char *name) {
     const FatImage &image = Of(state).image;
     char temp[NAME_MAX + 1];
     char path[ImagePathSize];

@@ -310,7 +310,7 @@ TEST_F(ImageTest, TheDriveOfAnImage) {
 
     char temp[NAME_MAX + 1];
     const std::string bytes = Awkward();
-    ASSERT_TRUE(access.create(access.state, "Win", bytes.data(), bytes.size(), temp));
+    ASSERT_TRUE(access.create(access.state, "Win", "system.ini", bytes.data(), bytes.size(), temp));
     EXPECT_EQ(std::string(temp).size(), sizeof DriveTempPattern - 1);
     EXPECT_EQ(std::string(temp).substr(0, 15), ".bootmix-drive-");
     EXPECT_EQ(Typed(drive, "Win/system.ini"), "theirs\r\n");
