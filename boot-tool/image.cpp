@@ -219,14 +219,36 @@ bool RunTool(const FatImage *image, const char *const *args, int input, int outp
     return true;
 }
 
-// Says that the tool failed, in its own words; false, with errno as near
-// as its words tell.
+// What the tools' words mean as errno values. A name that is not there
+// and a folder that is not empty are said by the caller, as for a
+// directory; what else a tool says is said in its words.
+constexpr struct {
+    const char *words;
+    int error;
+    bool said;
+} ToolErrors[] = {
+    {"not found", ENOENT, false},
+    {"non empty", ENOTEMPTY, false},
+    {"Disk full", ENOSPC, true},
+};
+
+// Says that the tool failed, in its own words, unless its caller says
+// it; false, with errno as near as its words tell.
 bool ToolFailed(const FatImage *image, const char *tool, const ToolEnd &end) {
+    errno = EIO;
+    bool say = true;
+    for (const auto &meaning : ToolErrors)
+        if (std::strstr(end.said, meaning.words) != nullptr) {
+            errno = meaning.error;
+            say = meaning.said;
+        }
+    if (!say) return false;
+    int error = errno;
     if (end.said[0] != '\0')
         Complain(ToolSaid, image->path, end.said);
     else
         Complain(ToolExited, image->path, tool, end.status);
-    errno = std::strstr(end.said, "Disk full") != nullptr ? ENOSPC : EIO;
+    errno = error;
     return false;
 }
 

@@ -8,10 +8,12 @@
 // file, whatever its name leads to meanwhile.
 //
 // A path on the image is a path below its root, folders separated by '/',
-// as DrivePath makes it. Every routine but LockImage says why it failed
-// before it returns false, and leaves errno telling it as near as it can:
-// ENOSPC when the tool found the image full, EINVAL for a name the tools
-// cannot take, EIO for any other failure of a tool.
+// as DrivePath makes it. A routine that fails returns false with errno
+// telling why as near as it can: ENOENT for a name that is not there and
+// ENOTEMPTY for a folder that is not empty, said by nobody, as for a
+// directory; ENOSPC when the image is full, EINVAL for a name the tools
+// cannot take, EIO for any other failure of a tool, each said first, the
+// tool's words kept. LockImage says nothing.
 #pragma once
 
 #include <cstddef>

@@ -12,12 +12,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "boot-tool/driveaccess.h"
 #include "boot-tool/image.h"
 #include "harness/harness.h"
+#include "harness/scenario.h"
 
 namespace {
 
@@ -202,9 +204,23 @@ TEST_F(ImageTest, AToolsFailureIsSaidInItsWords) {
     const std::string big(1500 * 1024, 'x');
     EXPECT_EQ(Said([&] { EXPECT_FALSE(PutImageFile(&image, "BIG.DAT", big.data(), big.size())); }),
               "Bootmix: image '" + floppy + "': Disk full\n");
-    EXPECT_EQ(Said([&] { EXPECT_FALSE(RemoveImageFolder(&image, "NOWHERE")); }),
-              "Bootmix: image '" + floppy + "': mrd: File \"::/NOWHERE\" not found\n");
     EXPECT_EQ(Tool("mdir", {"-a", "-b", "-i", floppy, "::/"}), "");
+    // What a caller says in its own words, as it says it of a directory.
+    ASSERT_TRUE(MakeImageFolder(&image, "DOS"));
+    ASSERT_TRUE(PutImageFile(&image, "DOS/X", "x", 1));
+    struct Quiet {
+        bool (*call)(const FatImage *image, const char *path);
+        const char *path;
+        int error;
+    };
+    for (const Quiet &quiet : {Quiet{RemoveImageFolder, "NOWHERE", ENOENT}, Quiet{RemoveImageFile, "DOS/Y", ENOENT},
+                               Quiet{RemoveImageFolder, "DOS", ENOTEMPTY}}) {
+        SCOPED_TRACE(quiet.path);
+        errno = 0;
+        EXPECT_EQ(Said([&] { EXPECT_FALSE(quiet.call(&image, quiet.path)); }), "");
+        EXPECT_EQ(errno, quiet.error);
+    }
+    EXPECT_EQ(Typed(floppy, "DOS/X"), "x");
 }
 
 // The user's settings of the mtools change nothing: names are shown as
@@ -339,6 +355,124 @@ TEST_F(ImageTest, TheDriveOfAnImage) {
     access.close(access.state, true);
     EXPECT_TRUE(second.lock(second.state, true, false));
     second.close(second.state, false);
+}
+
+// Runs of Bootmix onto an image, against the same runs into a directory:
+// every run must print the same, end alike and leave the image holding
+// the very files, byte for byte, that the directory holds. A floppy, a
+// hard disk image, and the same with its partition named.
+struct ImageLayout {
+    const char *name;
+    bool disk;
+    std::vector<std::string> partition;  // the options that name it
+};
+
+void PrintTo(const ImageLayout &layout, std::ostream *os) { *os << layout.name; }
+
+struct BootmixOnImage : ImageTest, testing::WithParamInterface<ImageLayout> {
+    std::string image;  // the image, in the scratch directory
+    std::string drive;  // the image as the mtools name it
+    void SetUp() override {
+        GetParam().disk ? MakeDisk() : MakeFloppy();
+        image = GetParam().disk ? "disk.img" : "floppy.img";
+        drive = dir / image + (GetParam().disk ? "@@" + std::to_string(kPartitionStart) : "");
+        std::filesystem::create_directories(dir / "drive");
+    }
+    // Every entry of the image as harness::Tree gives a directory's.
+    std::map<std::string, std::string> ImageTree() {
+        std::map<std::string, std::string> tree;
+        std::string listed = Tool("mdir", {"-/", "-b", "-a", "-i", drive, "::"});
+        for (std::size_t start = 0, end; (end = listed.find('\n', start)) != std::string::npos; start = end + 1) {
+            std::string path = listed.substr(start + 3, end - start - 3);  // after "::/"
+            tree[path] = path.back() == '/' ? "" : Typed(drive, path);
+        }
+        return tree;
+    }
+    // Runs Bootmix with the arguments and the target last, into the
+    // directory and onto the image, and checks that both end alike.
+    void Both(std::vector<std::string> args) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        std::vector<std::string> onImage = GetParam().partition;
+        onImage.insert(onImage.end(), args.begin(), args.end());
+        args.push_back("drive");
+        onImage.push_back(image);
+        harness::Outcome intoDirectory = harness::RunIn(dir, BOOTMIX, args, "", {});
+        harness::Outcome ontoImage = harness::RunIn(dir, BOOTMIX, onImage, "", {});
+        EXPECT_EQ(ontoImage.exitCode, intoDirectory.exitCode);
+        EXPECT_EQ(harness::Replaced(ontoImage.output, image + "/", "drive/"), intoDirectory.output);
+        EXPECT_EQ(harness::Replaced(ontoImage.errors, image + "/", "drive/"), intoDirectory.errors);
+        EXPECT_EQ(ImageTree(), harness::Tree(dir / "drive"));
+    }
+};
+
+// Three configurations, a file of the user's in the way, and an export:
+// the record after every step, the user's file refused and with -f kept
+// as its .BAK, -n, and exactly one configuration's files each time.
+TEST_P(BootmixOnImage, RunsAsIntoADirectory) {
+    const std::string config = harness::ReadBytes(std::string(CORPUS_DIR) + "/msdos622-menu-config.sys");
+    harness::WriteBytes(dir / "bootmix.cfg",
+                        harness::Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n\tG\tGamma\n"
+                                     "[file=C:\\CONFIG.SYS]\n\tA|B\tFILES=30\n\tG\tFILES=40\n"
+                                     "[file=C:\\AUTOEXEC.BAT]\n\tA\tPATH C:\\DOS\n\t-G\tWIN\n"
+                                     "[file=C:\\WINDOWS\\SYSTEM.INI]\n\tB\t[boot]\n\tB\tshell=progman.exe\n"
+                                     "[file=C:\\GAMES\\GO.BAT]\n\tG\tCD \\GAMES\n"));
+    // The user's own SYSTEM.INI, of six lines.
+    const std::string theirs = harness::Dos(
+        "[boot]\nshell=progman.exe\n[386Enh]\n32BitDiskAccess=on\n"
+        "[drivers]\nwave=speaker.drv\n");
+    std::filesystem::create_directories(dir / "drive/WINDOWS");
+    harness::WriteBytes(dir / "drive/WINDOWS/SYSTEM.INI", theirs);
+    Tool("mmd", {"-i", drive, "::/WINDOWS"});
+    Tool("mcopy", {"-i", drive, "-", "::/WINDOWS/SYSTEM.INI"}, theirs);
+    ASSERT_EQ(ImageTree(), harness::Tree(dir / "drive"));
+
+    Both({"write", "Beta"});
+    Both({"-n", "write", "Beta"});
+    Both({"-n", "-f", "write", "Beta"});
+    Both({"-v", "-f", "write", "Beta"});
+    Both({"write", "Alpha"});
+    Both({"export", "freedos"});
+    Both({"write", "Gamma"});
+    Both({"-n", "export", "msdos6"});
+    Both({"-v", "export", "msdos6"});
+    Both({"write", "Beta"});
+    EXPECT_TRUE(harness::Exists(dir / "drive/WINDOWS/SYSTEM.BAK"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Image, BootmixOnImage,
+                         testing::Values(ImageLayout{"Floppy", false, {}}, ImageLayout{"Disk", true, {}},
+                                         ImageLayout{"DiskPartitionOne", true, {"-p1"}}),
+                         [](const testing::TestParamInfo<ImageLayout> &info) { return info.param.name; });
+
+// What cannot be the drive: a partition that is not FAT, a partition of a
+// floppy or of a directory, a file that holds no FAT file system.
+TEST_F(ImageTest, BootmixRefusesWhatIsNoDrive) {
+    MakeFloppy();
+    MakeDisk();
+    harness::WriteBytes(dir / "bootmix.cfg", harness::Dos("[menu]\n\tA\tAlpha\n[file=C:\\CONFIG.SYS]\n\tA\tx\n"));
+    harness::WriteBytes(dir / "CONFIG.SYS", std::string(1024, 'x'));
+    std::filesystem::create_directories(dir / "drive");
+    struct Refusal {
+        std::vector<std::string> args;
+        std::string errors;
+    };
+    const Refusal refusals[] = {
+        {{"-p2", "write", "Alpha", "disk.img"}, "Bootmix: partition 2 of 'disk.img' is not a FAT partition\n"},
+        {{"-p", "1", "write", "Alpha", "floppy.img"},
+         "Bootmix: 'floppy.img' is a FAT image without partitions; -p is for a hard disk image\n"},
+        {{"-p1", "export", "freedos", "drive"},
+         "Bootmix: 'drive' is a directory; -p names a partition of a disk image\n"},
+        {{"write", "Alpha", "CONFIG.SYS"}, "Bootmix: 'CONFIG.SYS' is not a directory\n"},
+    };
+    const std::map<std::string, std::string> before = harness::Tree(dir.path);
+    for (const Refusal &refusal : refusals) {
+        SCOPED_TRACE(testing::PrintToString(refusal.args));
+        harness::Outcome outcome = harness::RunIn(dir, BOOTMIX, refusal.args, "", {});
+        EXPECT_EQ(outcome.errors, refusal.errors);
+        EXPECT_EQ(outcome.output, "");
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(harness::Tree(dir.path), before);
+    }
 }
 
 }  // namespace
