@@ -58,6 +58,16 @@ struct ImageTest : testing::Test {
         Tool("sfdisk", {"-q", disk}, "start=2048, type=6\n");
         Tool("mkfs.fat", {"-F", "16", "--offset", "2048", disk});
     }
+    // Every entry of the image as harness::Tree gives a directory's.
+    static std::map<std::string, std::string> ImageTree(const std::string &drive) {
+        std::map<std::string, std::string> tree;
+        std::string listed = Tool("mdir", {"-/", "-b", "-a", "-i", drive, "::"});
+        for (std::size_t start = 0, end; (end = listed.find('\n', start)) != std::string::npos; start = end + 1) {
+            std::string path = listed.substr(start + 3, end - start - 3);  // after "::/"
+            tree[path] = path.back() == '/' ? "" : Typed(drive, path);
+        }
+        return tree;
+    }
     // The file at the path on the image, as mtype reads it.
     static std::string Typed(const std::string &drive, const std::string &path) {
         return Tool("mtype", {"-i", drive, "::/" + path});
@@ -378,16 +388,6 @@ struct BootmixOnImage : ImageTest, testing::WithParamInterface<ImageLayout> {
         drive = dir / image + (GetParam().disk ? "@@" + std::to_string(kPartitionStart) : "");
         std::filesystem::create_directories(dir / "drive");
     }
-    // Every entry of the image as harness::Tree gives a directory's.
-    std::map<std::string, std::string> ImageTree() {
-        std::map<std::string, std::string> tree;
-        std::string listed = Tool("mdir", {"-/", "-b", "-a", "-i", drive, "::"});
-        for (std::size_t start = 0, end; (end = listed.find('\n', start)) != std::string::npos; start = end + 1) {
-            std::string path = listed.substr(start + 3, end - start - 3);  // after "::/"
-            tree[path] = path.back() == '/' ? "" : Typed(drive, path);
-        }
-        return tree;
-    }
     // Runs Bootmix with the arguments and the target last, into the
     // directory and onto the image, and checks that both end alike.
     void Both(std::vector<std::string> args) {
@@ -401,7 +401,7 @@ struct BootmixOnImage : ImageTest, testing::WithParamInterface<ImageLayout> {
         EXPECT_EQ(ontoImage.exitCode, intoDirectory.exitCode);
         EXPECT_EQ(harness::Replaced(ontoImage.output, image + "/", "drive/"), intoDirectory.output);
         EXPECT_EQ(harness::Replaced(ontoImage.errors, image + "/", "drive/"), intoDirectory.errors);
-        EXPECT_EQ(ImageTree(), harness::Tree(dir / "drive"));
+        EXPECT_EQ(ImageTree(drive), harness::Tree(dir / "drive"));
     }
 };
 
@@ -424,7 +424,7 @@ TEST_P(BootmixOnImage, RunsAsIntoADirectory) {
     harness::WriteBytes(dir / "drive/WINDOWS/SYSTEM.INI", theirs);
     Tool("mmd", {"-i", drive, "::/WINDOWS"});
     Tool("mcopy", {"-i", drive, "-", "::/WINDOWS/SYSTEM.INI"}, theirs);
-    ASSERT_EQ(ImageTree(), harness::Tree(dir / "drive"));
+    ASSERT_EQ(ImageTree(drive), harness::Tree(dir / "drive"));
 
     Both({"write", "Beta"});
     Both({"-n", "write", "Beta"});
@@ -473,6 +473,40 @@ TEST_F(ImageTest, BootmixRefusesWhatIsNoDrive) {
         EXPECT_EQ(outcome.exitCode, 1);
         EXPECT_EQ(harness::Tree(dir.path), before);
     }
+}
+
+// A run onto an image killed at any moment, by SIGKILL or SIGTERM, leaves
+// what the next run repairs without -f: it ends as an uncut run would,
+// leftovers gone, and the file system whole. The moments are spread over
+// the run; nothing is timed.
+TEST_F(ImageTest, TheRunAfterAKillRepairsTheImage) {
+    MakeFloppy();
+    harness::WriteBytes(dir / "bootmix.cfg", harness::Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n"
+                                                          "[file=C:\\CONFIG.SYS]\n\tA\tFILES=30\n\tB\tFILES=40\n"
+                                                          "[file=C:\\AUTOEXEC.BAT]\n\tA|B\tPATH C:\\DOS\n\tB\tWIN\n"
+                                                          "[file=C:\\WINDOWS\\SYSTEM.INI]\n\tB\t[boot]\n"
+                                                          "[file=C:\\DOS\\ALPHA.BAT]\n\tA\tECHO Alpha\n"));
+    std::filesystem::create_directories(dir / "drive");
+    for (const char *name : {"Alpha", "Beta"})
+        ASSERT_EQ(harness::RunIn(dir, BOOTMIX, {"write", name, "drive"}, "", {}).exitCode, 0);
+    const std::map<std::string, std::string> beta = harness::Tree(dir / "drive");
+    const std::string fsck = harness::FindProgram("fsck.fat");
+    for (int signal : {SIGKILL, SIGTERM})
+        for (long moment = 0; moment <= 96000; moment += 8000) {
+            SCOPED_TRACE(std::to_string(signal) + " after " + std::to_string(moment) + " microseconds");
+            ASSERT_EQ(harness::RunIn(dir, BOOTMIX, {"write", "Alpha", "floppy.img"}, "", {}).exitCode, 0);
+            harness::Setup cut;
+            cut.killAfterMicroseconds = moment;
+            cut.killSignal = signal;
+            harness::RunIn(dir, BOOTMIX, {"write", "Beta", "floppy.img"}, "", {}, cut);
+            harness::Outcome repair = harness::RunIn(dir, BOOTMIX, {"write", "Beta", "floppy.img"}, "", {});
+            EXPECT_EQ(repair.exitCode, 0) << repair.errors;
+            EXPECT_EQ(ImageTree(floppy), beta);
+            // It reads the image and changes nothing.
+            harness::Outcome checked = harness::Run({fsck, "-n", floppy}, "", "", {});
+            EXPECT_EQ(checked.exitCode, 0) << checked.output << checked.errors;
+            if (HasFailure()) return;
+        }
 }
 
 }  // namespace
