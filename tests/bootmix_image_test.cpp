@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "boot-tool/driveaccess.h"
@@ -507,6 +508,46 @@ TEST_F(ImageTest, TheRunAfterAKillRepairsTheImage) {
             EXPECT_EQ(checked.exitCode, 0) << checked.output << checked.errors;
             if (HasFailure()) return;
         }
+}
+
+// Two runs at once onto one image end one after the other in effect: the
+// image holds one configuration's files, whole, as if they had run in
+// turn, and its file system is sound.
+TEST_F(ImageTest, TwoRunsAtOnceEndOneAfterTheOther) {
+    MakeFloppy();
+    harness::WriteBytes(dir / "bootmix.cfg", harness::Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n"
+                                                          "[file=C:\\CONFIG.SYS]\n\tA\tFILES=30\n\tB\tFILES=40\n"
+                                                          "[file=C:\\WINDOWS\\SYSTEM.INI]\n\tB\t[boot]\n"
+                                                          "[file=C:\\DOS\\ALPHA.BAT]\n\tA\tECHO Alpha\n"));
+    std::map<std::string, std::map<std::string, std::string>> trees;
+    for (const char *name : {"Alpha", "Beta"}) {
+        harness::ScratchDir alone;
+        harness::WriteBytes(alone / "bootmix.cfg", harness::ReadBytes(dir / "bootmix.cfg"));
+        std::filesystem::create_directories(alone / "drive");
+        ASSERT_EQ(harness::RunIn(alone, BOOTMIX, {"write", name, "drive"}, "", {}).exitCode, 0);
+        trees[name] = harness::Tree(alone / "drive");
+    }
+    const std::string fsck = harness::FindProgram("fsck.fat");
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        harness::Outcome outcomes[2];
+        std::thread alpha([&] {
+            outcomes[0] = harness::RunIn(dir, BOOTMIX, {"write", "Alpha", "floppy.img"}, "", {});
+        });
+        outcomes[1] = harness::RunIn(dir, BOOTMIX, {"write", "Beta", "floppy.img"}, "", {});
+        alpha.join();
+        for (const harness::Outcome &outcome : outcomes) {
+            EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+            // At most the notice that it waited.
+            EXPECT_TRUE(outcome.errors.empty() ||
+                        outcome.errors == "Bootmix: waiting for another program to release 'floppy.img'...\n")
+                << outcome.errors;
+        }
+        std::map<std::string, std::string> tree = ImageTree(floppy);
+        EXPECT_TRUE(tree == trees["Alpha"] || tree == trees["Beta"]) << testing::PrintToString(tree);
+        EXPECT_EQ(harness::Run({fsck, "-n", floppy}, "", "", {}).exitCode, 0);
+        if (HasFailure()) return;
+    }
 }
 
 }  // namespace
