@@ -41,7 +41,11 @@ struct DriveStep : Node {
     char backup[DrivePathSize];  // BackUp: the path the file is kept as
     std::size_t present;         // Write: how much of the path's folders are there already
     const DriveFile *file;       // Write, Replace: the lines
-    char *bytes;                 // the new file, as DOS text, while the run saves it
+    bool backedUp;               // Replace: the old file is kept as its .BAK first
+    bool bootmixs;               // Replace, Remove: the file there is Bootmix's, of this size and CRC-32
+    std::uint64_t oldSize;
+    std::uint32_t oldCrc;
+    char *bytes;  // the new file, as DOS text, while the run saves it
     std::size_t size;
     std::uint32_t crc;
     char temp[NAME_MAX + 1];  // the new file's name beside its place
@@ -63,6 +67,7 @@ struct {
     List *record;        // RecordEntry records of BOOTMIX.SUM and of a BOOTMIX.NEW left behind
     List *steps;         // DriveStep records, in the order they are decided
     bool refused;        // a file is refused: nothing is changed
+    bool repairing;      // a run cut short left its BOOTMIX.NEW
 } Drive;
 
 // Sets the full path of the drive to that of the path below it.
@@ -230,9 +235,9 @@ bool Checksum(const char *path, std::uint32_t *crc, std::uint64_t *size) {
     return true;
 }
 
-// Whether a record lists the file at the path with its size and CRC-32;
-// *error after saying why it cannot be read.
-bool IsBootmixs(const char *path, const DriveEntry &entry, bool *error) {
+// Whether a record lists the file at the path with its size and CRC-32,
+// which the step then keeps; *error after saying why it cannot be read.
+bool IsBootmixs(const char *path, const DriveEntry &entry, DriveStep *step, bool *error) {
     char dos[DrivePathSize];
     DosForm(path, dos);
     bool sized = false;
@@ -245,8 +250,10 @@ bool IsBootmixs(const char *path, const DriveEntry &entry, bool *error) {
         *error = true;
         return false;
     }
+    step->oldCrc = crc;
+    step->oldSize = size;
     for (const RecordEntry *listed : ListRecords<RecordEntry>(Drive.record))
-        if (stricmp(listed->name, dos) == 0 && listed->size == size && listed->crc == crc) return true;
+        if (stricmp(listed->name, dos) == 0 && listed->size == size && listed->crc == crc) return step->bootmixs = true;
     return false;
 }
 
@@ -275,6 +282,7 @@ bool ReadRecord(const char *name) {
     DriveEntry entry;
     if (!Drive.access.look(Drive.access.state, "", name, &entry)) return DriveFailed(CantUseEntry, name);
     if (entry.kind == EntryKind::Missing) return true;
+    Drive.repairing = Drive.repairing || std::strcmp(name, DriveNewRecordName) == 0;
     char *bytes = nullptr;
     std::size_t size = 0;
     if (!Drive.access.read(Drive.access.state, entry.name, &bytes, &size)) return DriveFailed(CantUseEntry, name);
@@ -312,7 +320,7 @@ bool ReadRecord(const char *name) {
 // -f kept as its .BAK first. False after saying why the run cannot go on.
 bool DecideReplacement(DriveStep *step, const DriveEntry &entry, bool force) {
     bool error = false;
-    bool bootmixs = IsBootmixs(step->path, entry, &error);
+    bool bootmixs = IsBootmixs(step->path, entry, step, &error);
     if (error) return false;
     if (bootmixs && !entry.readOnly) return true;
     char backup[DrivePathSize];
@@ -333,6 +341,7 @@ bool DecideReplacement(DriveStep *step, const DriveEntry &entry, bool force) {
     std::strcpy(keep->path, step->path);
     std::strcpy(keep->backup, backup);
     ListInsertBefore(step, keep);
+    step->backedUp = true;
     return true;
 }
 
@@ -370,7 +379,8 @@ const DriveStep *StepOn(const char *path) {
 bool DecideListed(const RecordEntry *listed, bool force) {
     char path[DrivePathSize];
     if (!DrivePath(listed->name, path, sizeof path)) return true;
-    if (StepOn(path) != nullptr) return true;
+    if (StepOn(path) != nullptr || stricmp(path, DriveRecordName) == 0 || stricmp(path, DriveNewRecordName) == 0)
+        return true;
     for (const RecordEntry *earlier : ListRecords<RecordEntry>(Drive.record)) {
         if (earlier == listed) break;
         if (stricmp(earlier->name, listed->name) == 0) return true;  // decided already
@@ -381,7 +391,15 @@ bool DecideListed(const RecordEntry *listed, bool force) {
     if (entry.kind != EntryKind::File || IsTheConfigFile(entry.device, entry.inode)) return true;
     if (StepOn(path) != nullptr) return true;  // the same file under a spelling of its own
     bool error = false;
-    if (IsBootmixs(path, entry, &error)) return AddStep(Action::Remove, path) != nullptr;
+    DriveStep checked{};
+    if (IsBootmixs(path, entry, &checked, &error)) {
+        DriveStep *remove = AddStep(Action::Remove, path);
+        if (remove == nullptr) return false;
+        remove->bootmixs = true;
+        remove->oldCrc = checked.oldCrc;
+        remove->oldSize = checked.oldSize;
+        return true;
+    }
     if (error) return false;
     if (!force) {
         Complain(ChangedSinceWritten, path);
@@ -524,17 +542,26 @@ bool WriteBeside(DriveStep *step) {
     char folder[DrivePathSize];
     const char *name = SplitPath(step->path, folder);
     if (!Render(step)) return false;
-    const char *like = step->action == Action::Replace ? name : nullptr;
+    // A file kept as its .BAK gives the new one nothing: it may be read-only.
+    const char *like = step->action == Action::Replace && !step->backedUp ? name : nullptr;
     return Drive.access.create(Drive.access.state, folder, like, step->bytes, step->size, step->temp) ||
            DriveFailed(CantWriteFile, step->path);
 }
 
-// The new record: a line for every file the run writes, in BOOTMIX.NEW,
-// synced. False after saying why it failed.
-bool WriteNewRecord() {
+// Prints a line of a record at used in bytes, of room bytes; its length.
+std::size_t RecordLine(char *bytes, std::size_t room, std::uint32_t crc, std::uint64_t size, const char *path) {
+    char dos[DrivePathSize];
+    DosForm(path, dos);
+    return static_cast<std::size_t>(std::snprintf(bytes, room, "%08" PRIX32 " %" PRIu64 " %s\r\n", crc, size, dos));
+}
+
+// A record of every file the run writes, and with old of every file of
+// Bootmix's it replaces or removes as it is now, made as a new file in the
+// root under the name in temp. False after saying why it failed.
+bool WriteRecord(bool old, char *temp) {
     std::size_t size = 0;
     for (const DriveStep *step : ListRecords<DriveStep>(Drive.steps))
-        if (step->file != nullptr) size += 8 + 1 + 20 + 1 + std::strlen(step->path) + 2;
+        size += 2 * (8 + 1 + 20 + 1 + std::strlen(step->path) + 2);
     char *bytes = static_cast<char *>(std::malloc(size + 1));
     if (bytes == nullptr) {
         Complain(NoMemory);
@@ -542,18 +569,27 @@ bool WriteNewRecord() {
     }
     std::size_t used = 0;
     for (const DriveStep *step : ListRecords<DriveStep>(Drive.steps)) {
-        if (step->file == nullptr) continue;
-        char dos[DrivePathSize];
-        DosForm(step->path, dos);
-        used += static_cast<std::size_t>(
-            std::snprintf(bytes + used, size + 1 - used, "%08" PRIX32 " %zu %s\r\n", step->crc, step->size, dos));
+        if (step->file != nullptr) used += RecordLine(bytes + used, size + 1 - used, step->crc, step->size, step->path);
+        if (old && step->bootmixs)
+            used += RecordLine(bytes + used, size + 1 - used, step->oldCrc, step->oldSize, step->path);
     }
-    char temp[NAME_MAX + 1];
     DriveAccess &access = Drive.access;
-    bool written = access.create(access.state, "", nullptr, bytes, used, temp) &&
-                   access.rename(access.state, "", temp, DriveNewRecordName) && access.sync(access.state);
+    bool written = access.create(access.state, "", nullptr, bytes, used, temp);
     std::free(bytes);
     return written || DriveFailed(CantWriteFile, DriveNewRecordName);
+}
+
+// The new record in place as BOOTMIX.NEW, synced; *placed once it is.
+// While a run cut short is repaired, it takes the place of that run's new
+// record, so it also lists every file of Bootmix's that this run replaces
+// or removes as it is now, and the record of this run's files alone is
+// made beside it, for the end. False after saying why it failed.
+bool WriteNewRecord(char *final, bool *placed) {
+    char temp[NAME_MAX + 1];
+    DriveAccess &access = Drive.access;
+    if (!WriteRecord(Drive.repairing, temp) || (Drive.repairing && !WriteRecord(false, final))) return false;
+    *placed = access.rename(access.state, "", temp, DriveNewRecordName);
+    return (*placed && access.sync(access.state)) || DriveFailed(CantWriteFile, DriveNewRecordName);
 }
 
 // Removes the folders of the path, the deepest first, that its removal
@@ -573,7 +609,7 @@ void RemoveEmptyFolders(const char *path) {
 // repairable: backups, new files, removals, a sync, and the new record as
 // the record. False after saying why one failed; what is in place then is
 // listed in BOOTMIX.NEW, which the next run takes as Bootmix's too.
-bool PutStepsInPlace(bool verbose) {
+bool PutStepsInPlace(bool verbose, const char *final) {
     DriveAccess &access = Drive.access;
     for (const DriveStep *step : ListRecords<DriveStep>(Drive.steps)) {
         char folder[DrivePathSize];
@@ -598,7 +634,8 @@ bool PutStepsInPlace(bool verbose) {
         RemoveEmptyFolders(step->path);
     }
     if (!access.sync(access.state)) return DriveFailed(CantSyncDirectory, DriveNewRecordName);
-    if (!access.rename(access.state, "", DriveNewRecordName, DriveRecordName) || !access.sync(access.state))
+    if (!access.rename(access.state, "", DriveNewRecordName, DriveRecordName) || !access.sync(access.state) ||
+        (final[0] != '\0' && (!access.rename(access.state, "", final, DriveRecordName) || !access.sync(access.state))))
         return DriveFailed(CantWriteFile, DriveRecordName);
     return true;
 }
@@ -613,24 +650,34 @@ bool Apply(bool verbose) {
         Complain(NoMemory);
         return false;
     }
-    // What runs cut short left: in the root and beside every file the run touches.
+    // What runs cut short left: in the root and beside every file the run
+    // touches or a record lists.
     access.removeLeftovers(access.state, "");
     for (const DriveStep *step : ListRecords<DriveStep>(Drive.steps)) {
         char folder[DrivePathSize];
         SplitPath(step->path, folder);
         access.removeLeftovers(access.state, folder);
     }
+    for (const RecordEntry *listed : ListRecords<RecordEntry>(Drive.record)) {
+        char path[DrivePathSize], folder[DrivePathSize];
+        if (!DrivePath(listed->name, path, sizeof path)) continue;
+        SplitPath(path, folder);
+        access.removeLeftovers(access.state, folder);
+    }
     bool ready = true;
     for (DriveStep *step : ListRecords<DriveStep>(Drive.steps))
         ready = ready && (step->file == nullptr || (MakeFolders(step, made) && WriteBeside(step)));
-    ready = ready && WriteNewRecord();
+    char final[NAME_MAX + 1] = "";
+    bool placed = false;
+    ready = ready && WriteNewRecord(final, &placed);
     if (!ready) {
         for (const DriveStep *step : ListRecords<DriveStep>(Drive.steps)) {
             char folder[DrivePathSize];
             SplitPath(step->path, folder);
             if (step->temp[0] != '\0') access.remove(access.state, folder, step->temp);
         }
-        access.remove(access.state, "", DriveNewRecordName);
+        // A record that stands for a cut-short run's stays.
+        if (placed && !Drive.repairing) access.remove(access.state, "", DriveNewRecordName);
         for (const Node *note : ListRecords(made)) {
             char parent[DrivePathSize];
             const char *name = SplitPath(note->name, parent);
@@ -638,7 +685,7 @@ bool Apply(bool verbose) {
         }
         return false;
     }
-    return PutStepsInPlace(verbose);
+    return PutStepsInPlace(verbose, final);
 }
 
 void FreeBytes() {
