@@ -715,13 +715,13 @@ bool DrivePath(const char *sectionName, char *path, std::size_t size) {
 }
 
 // Opens the FAT image at the full path of the drive when it is a regular
-// file that is one (*opened); nothing is opened otherwise. False after
+// file that is a disk image (*opened); nothing is opened otherwise. False after
 // saying why the image cannot be used.
 bool OpenImageTarget(int partition, bool *opened) {
     *opened = false;
     int fd = open(Drive.full, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat status;
-    bool image = fd >= 0 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && LooksLikeFatImage(fd);
+    bool image = fd >= 0 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && LooksLikeDiskImage(fd);
     if (fd >= 0) close(fd);
     if (!image) return true;
     *opened = OpenImageDrive(Drive.full, partition, &Drive.access);

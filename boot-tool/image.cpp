@@ -368,10 +368,9 @@ bool ReadFileSize(const FatImage *image, const char *path, ImageEntry *entry) {
 
 }  // namespace
 
-bool LooksLikeFatImage(int fd) {
+bool LooksLikeDiskImage(int fd) {
     unsigned char sector[SectorSize];
-    if (!ReadSector(fd, 0, sector) || !HasBootSignature(sector)) return false;
-    return IsFatBootSector(sector) || FirstFatPartition(sector) != 0;
+    return ReadSector(fd, 0, sector) && HasBootSignature(sector);
 }
 
 bool OpenImage(const char *path, int partition, FatImage *image) {

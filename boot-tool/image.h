@@ -28,10 +28,9 @@ struct FatImage {
     std::uint64_t offset = 0;    // of the file system in the image, in bytes
 };
 
-// Whether the file open at fd is a FAT image: a FAT boot sector at its
-// start, or an MBR whose partition table names a FAT partition. Reads its
-// first sector only and says nothing.
-bool LooksLikeFatImage(int fd);
+// Whether the file open at fd is a disk image: its first sector ends in
+// the boot signature, as a FAT boot sector and an MBR do. Says nothing.
+bool LooksLikeDiskImage(int fd);
 
 // Opens the regular file at path as a FAT image, for the rest of the run.
 // A partition of 1 to 4 is the one to use, 0 the first FAT partition; a

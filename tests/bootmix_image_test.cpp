@@ -153,7 +153,7 @@ TEST_F(ImageTest, AHardDiskImageUsesItsFatPartition) {
         EXPECT_EQ(Typed(drive, "AUTOEXEC.BAT"), bytes);
     }
     int fd = open(disk.c_str(), O_RDONLY);
-    EXPECT_TRUE(LooksLikeFatImage(fd));
+    EXPECT_TRUE(LooksLikeDiskImage(fd));
     close(fd);
 }
 
@@ -183,7 +183,7 @@ TEST_F(ImageTest, WhatIsNoFatImageOrPartitionIsRefused) {
                   refusal.said);
         CloseImage(&image);
         int fd = open(refusal.path.c_str(), O_RDONLY);
-        EXPECT_EQ(LooksLikeFatImage(fd), refusal.path == disk || refusal.path == floppy);
+        EXPECT_EQ(LooksLikeDiskImage(fd), refusal.path != text);
         close(fd);
     }
 }
@@ -452,6 +452,8 @@ TEST_F(ImageTest, BootmixRefusesWhatIsNoDrive) {
     MakeDisk();
     harness::WriteBytes(dir / "bootmix.cfg", harness::Dos("[menu]\n\tA\tAlpha\n[file=C:\\CONFIG.SYS]\n\tA\tx\n"));
     harness::WriteBytes(dir / "CONFIG.SYS", std::string(1024, 'x'));
+    std::filesystem::resize_file((harness::WriteBytes(dir / "linux.img", ""), dir / "linux.img"), 4 << 20);
+    Tool("sfdisk", {"-q", dir / "linux.img"}, "start=2048, type=83\n");
     std::filesystem::create_directories(dir / "drive");
     struct Refusal {
         std::vector<std::string> args;
@@ -459,6 +461,7 @@ TEST_F(ImageTest, BootmixRefusesWhatIsNoDrive) {
     };
     const Refusal refusals[] = {
         {{"-p2", "write", "Alpha", "disk.img"}, "Bootmix: partition 2 of 'disk.img' is not a FAT partition\n"},
+        {{"write", "Alpha", "linux.img"}, "Bootmix: 'linux.img' has no FAT partition\n"},
         {{"-p", "1", "write", "Alpha", "floppy.img"},
          "Bootmix: 'floppy.img' is a FAT image without partitions; -p is for a hard disk image\n"},
         {{"-p1", "export", "freedos", "drive"},
