@@ -244,8 +244,8 @@ bool IsBootmixs(const char *path, const DriveEntry &entry, DriveStep *step, bool
     for (const RecordEntry *listed : ListRecords<RecordEntry>(Drive.record))
         sized = sized || (stricmp(listed->name, dos) == 0 && listed->size == entry.size);
     if (!sized) return false;
-    std::uint32_t crc;
-    std::uint64_t size;
+    std::uint32_t crc = 0;  // set by Checksum, which gcc's -O2 cannot tell
+    std::uint64_t size = 0;
     if (!Checksum(path, &crc, &size)) {
         *error = true;
         return false;
