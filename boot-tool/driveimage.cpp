@@ -117,24 +117,34 @@ bool RemoveFolder(void *state, const char *folder, const char *name) {
     return Join(folder, name, path) && RemoveImageFolder(&Of(state).image, path);
 }
 
-// Notes a leftover of the pattern among the entries listed.
-void NoteLeftover(const ImageEntry *entry, void *leftovers) {
-    if (entry->kind != ImageFile || !IsTempName(entry->name)) return;
-    if (Node *node = NodeCreate(sizeof(Node), entry->name)) ListAddTail(static_cast<List *>(leftovers), node);
+// The leftovers of the pattern in a folder, and the folders in it.
+struct FolderEntries {
+    List *leftovers;
+    List *folders;
+};
+
+void NoteEntry(const ImageEntry *entry, void *context) {
+    auto *entries = static_cast<FolderEntries *>(context);
+    List *list = entry->kind == ImageFolder ? entries->folders : IsTempName(entry->name) ? entries->leftovers : nullptr;
+    if (list == nullptr) return;
+    if (Node *node = NodeCreate(sizeof(Node), entry->name)) ListAddTail(list, node);
 }
 
 bool RemoveLeftovers(void *state, const char *folder) {
-    List *leftovers = ListCreate(nullptr);
-    if (leftovers == nullptr) {
+    FolderEntries entries{ListCreate(nullptr), ListCreate(nullptr)};
+    if (entries.leftovers == nullptr || entries.folders == nullptr) {
         errno = ENOMEM;
         return false;
     }
-    char prefix[TempPrefixLength + 1];
-    std::memcpy(prefix, DriveTempPattern, TempPrefixLength);
-    prefix[TempPrefixLength] = '\0';
-    bool removed = ListImageFolder(&Of(state).image, folder, prefix, NoteLeftover, leftovers);
-    for (const Node *leftover : ListRecords(leftovers)) removed = Remove(state, folder, leftover->name) && removed;
-    ListFree(leftovers);
+    bool removed = ListImageFolder(&Of(state).image, folder, "", NoteEntry, &entries);
+    for (const Node *leftover : ListRecords(entries.leftovers))
+        removed = Remove(state, folder, leftover->name) && removed;
+    for (const Node *below : ListRecords(entries.folders)) {
+        char path[ImagePathSize];
+        removed = Join(folder, below->name, path) && RemoveLeftovers(state, path) && removed;
+    }
+    ListFree(entries.leftovers);
+    ListFree(entries.folders);
     return removed;
 }
 

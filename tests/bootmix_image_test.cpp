@@ -320,6 +320,9 @@ TEST_F(ImageTest, TheDriveOfAnImage) {
     Tool("mcopy", {"-i", drive, "-", "::/Win/system.ini"}, "theirs\r\n");
     for (const char *name : {".bootmix-drive-AB12CD", ".bootmix-drive-AB12C", ".bootmix-AB12CD"})
         Tool("mcopy", {"-i", drive, "-", std::string("::/Win/") + name}, "old");
+    // A leftover in a folder below, which no run works in.
+    Tool("mmd", {"-i", drive, "::/Win/DEEP"});
+    Tool("mcopy", {"-i", drive, "-", "::/Win/DEEP/.bootmix-drive-ZZ99ZZ"}, "old");
     DriveAccess access{};
     ASSERT_TRUE(OpenImageDrive(disk.c_str(), 0, &access));
     EXPECT_STREQ(access.lockName, disk.c_str());
@@ -347,13 +350,15 @@ TEST_F(ImageTest, TheDriveOfAnImage) {
     EXPECT_EQ(Typed(drive, "Win/system.ini"), bytes);
     // mren gives an 8.3 name in upper case, which is all that DOS sees.
     EXPECT_EQ(Tool("mdir", {"-a", "-b", "-i", drive, "::/Win"}),
-              "::/Win/SYSTEM.INI\n::/Win/.bootmix-drive-AB12C\n::/Win/.bootmix-AB12CD\n");
+              "::/Win/SYSTEM.INI\n::/Win/.bootmix-drive-AB12C\n::/Win/.bootmix-AB12CD\n::/Win/DEEP/\n");
+    EXPECT_EQ(Tool("mdir", {"-a", "-b", "-i", drive, "::/Win/DEEP"}), "");
 
     errno = 0;
     EXPECT_FALSE(access.makeFolder(access.state, "", "win"));
     EXPECT_EQ(errno, EEXIST);
     ASSERT_TRUE(access.makeFolder(access.state, "Win", "DOS"));
     ASSERT_TRUE(access.removeFolder(access.state, "Win", "DOS"));
+    ASSERT_TRUE(access.removeFolder(access.state, "Win", "DEEP"));
     ASSERT_TRUE(access.remove(access.state, "Win", "SYSTEM.INI"));
     ASSERT_TRUE(access.look(access.state, "Win", "SYSTEM.INI", &entry));
     EXPECT_EQ(entry.kind, EntryKind::Missing);
