@@ -91,7 +91,7 @@ constexpr option LongOptions[] = {
 bool ParseOptions(int argc, char **argv, BootmixRequest *request, int *exitCode, int *given) {
     opterr = 0;
     int option;
-    while ((option = getopt_long(argc, argv, ":C:D:I:vfnh", LongOptions, nullptr)) != -1) {
+    while ((option = getopt_long(argc, argv, ":C:D:I:p:vfnh", LongOptions, nullptr)) != -1) {
         switch (option) {
         case 'h':
         case LongHelp: return PrintAndEnd(exitCode, "%s", UsageText);
@@ -107,6 +107,12 @@ bool ParseOptions(int argc, char **argv, BootmixRequest *request, int *exitCode,
         case 'D':
             if (!TakeDefault(optarg, request)) return UsageError(exitCode, Formatted(BadDefault, LongestCountdown));
             *given |= TakesDefault;
+            break;
+        case 'p':
+            if (optarg[0] < '1' || optarg[0] > '4' || optarg[1] != '\0')
+                return UsageError(exitCode, Formatted(BadPartition));
+            request->partition = optarg[0] - '0';
+            *given |= TakesPartition;
             break;
         case 'v':
             request->verbose = true;
@@ -148,11 +154,12 @@ bool ParseCommandLine(int argc, char **argv, const BootmixVerb *verbs, BootmixRe
     const BootmixVerb &verb = *request->verb;
     if (int extra = given & ~verb.options)
         return UsageError(exitCode, Formatted(VerbTakesNoOption, verb.name,
-                                              extra & TakesIds       ? "-I"
-                                              : extra & TakesVerbose ? "-v"
-                                              : extra & TakesForce   ? "-f"
-                                              : extra & TakesDryRun  ? "-n"
-                                                                     : "-D"));
+                                              extra & TakesIds         ? "-I"
+                                              : extra & TakesVerbose   ? "-v"
+                                              : extra & TakesForce     ? "-f"
+                                              : extra & TakesDryRun    ? "-n"
+                                              : extra & TakesPartition ? "-p"
+                                                                       : "-D"));
     request->operands = argv + optind + 1;
     request->operandCount = argc - optind - 1;
     if (request->operandCount < verb.fewestOperands)

@@ -5,11 +5,12 @@
 
 // The options a verb may take beyond -C, as bits.
 enum VerbOption {
-    TakesIds = 1,      // -I<ids>
-    TakesVerbose = 2,  // -v
-    TakesDefault = 4,  // -D<configuration>[,<seconds>]
-    TakesForce = 8,    // -f
-    TakesDryRun = 16,  // -n
+    TakesIds = 1,         // -I<ids>
+    TakesVerbose = 2,     // -v
+    TakesDefault = 4,     // -D<configuration>[,<seconds>]
+    TakesForce = 8,       // -f
+    TakesDryRun = 16,     // -n
+    TakesPartition = 32,  // -p<n>
 };
 
 struct BootmixRequest;
@@ -34,6 +35,7 @@ struct BootmixRequest {
     bool verbose;         // -v
     bool force;           // -f: replace files Bootmix did not write, keeping each as its .BAK
     bool dryRun;          // -n: say what the run would do, and change nothing
+    int partition;        // -p: the partition of a hard disk image, 1 to 4; 0 without -p
     char *defaultChoice;  // -D: the configuration, or null
     int countdown;        // -D: the seconds after its last comma, or -1
 

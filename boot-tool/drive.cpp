@@ -1,5 +1,9 @@
 #include "boot-tool/drive.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cinttypes>
@@ -10,6 +14,7 @@
 
 #include "boot-tool/bootmix.h"
 #include "boot-tool/driveaccess.h"
+#include "boot-tool/image.h"
 #include "boot-tool/messages.h"
 #include "config/selection.h"
 #include "support/crc32.h"
@@ -659,18 +664,41 @@ void FreeBytes() {
 
 }  // namespace
 
-bool OpenDrive(const char *directory) {
-    std::size_t length = std::strlen(directory);
-    while (length > 1 && directory[length - 1] == '/') --length;
+// Opens the FAT image at the full path of the drive when it is a regular
+// file that is a disk image (*opened); nothing is opened otherwise. False after
+// saying why the image cannot be used.
+bool OpenImageTarget(int partition, bool *opened) {
+    *opened = false;
+    int fd = open(Drive.full, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat status;
+    bool image = fd >= 0 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && LooksLikeDiskImage(fd);
+    if (fd >= 0) close(fd);
+    if (!image) return true;
+    *opened = OpenImageDrive(Drive.full, partition, &Drive.access);
+    return *opened;
+}
+
+bool OpenDrive(const char *target, int partition) {
+    std::size_t length = std::strlen(target);
+    while (length > 1 && target[length - 1] == '/') --length;
     Drive.full = static_cast<char *>(std::malloc(length + 1 + DrivePathSize));
     Drive.files = ListCreate(nullptr);
     if (Drive.full == nullptr || Drive.files == nullptr) {
         Complain(NoMemory);
         return false;
     }
-    std::memcpy(Drive.full, directory, length);
+    std::memcpy(Drive.full, target, length);
     Drive.full[length] = '\0';
-    if (!OpenDirectoryDrive(Drive.full, &Drive.access)) {
+    bool image;
+    if (!OpenImageTarget(partition, &image)) return false;
+    if (!image && partition != 0) {
+        struct stat status;
+        if (stat(Drive.full, &status) == 0 && S_ISDIR(status.st_mode)) {
+            Complain(PartitionOfDirectory, Drive.full);
+            return false;
+        }
+    }
+    if (!image && !OpenDirectoryDrive(Drive.full, &Drive.access)) {
         if (errno == ELOOP)
             Complain(IsSymbolicLink, Drive.full);
         else if (errno == ENOTDIR)
@@ -742,7 +770,7 @@ int SaveDrive(const BootmixRequest *request, bool noteFreedos) {
 int WriteConfiguration(const BootmixRequest *request) {
     if (!LoadConfigForReading(request->configFile, nullptr)) return ExitFailure;
     const ConfigType *configuration = FindConfiguration(request->operands[0]);
-    if (configuration == nullptr || !OpenDrive(request->operands[1])) return ExitFailure;
+    if (configuration == nullptr || !OpenDrive(request->operands[1], request->partition)) return ExitFailure;
     for (const FileType *section : ListRecords<FileType>(Document.SectionList)) {
         List *lines = SectionLines(section, configuration->token, request->moreIds);
         if (lines == nullptr) {

@@ -13,10 +13,11 @@
 #include "config/document.h"
 #include "config/dosname.h"
 
-// Opens the directory that stands for the root of the drive, for the rest
-// of the run: a directory, not a symbolic link. False after saying why it
-// cannot be used.
-bool OpenDrive(const char *directory);
+// Opens the target that stands for the root of the drive, for the rest of
+// the run: a directory, not a symbolic link; or a regular file that is a
+// FAT disk image, on the partition (1 to 4, 0 for the first FAT one; a
+// directory has none). False after saying why it cannot be used.
+bool OpenDrive(const char *target, int partition);
 
 // Plans lines for the file that a section name (a DOS path) names on the
 // drive, after the lines planned there before; the nodes of lines move.

@@ -763,7 +763,7 @@ int ExportConfigurations(const BootmixRequest *request) {
         }
     }
     if (!CollectChoices(&run) || !CheckChoices(&run)) return ExitFailure;
-    if (!OpenDrive(request->operands[1])) return ExitFailure;
+    if (!OpenDrive(request->operands[1], request->partition)) return ExitFailure;
     for (const FileType *section : ListRecords<FileType>(Document.SectionList)) {
         if (IsStartupSection(section, ConfigSys) || IsStartupSection(section, AutoexecBat)) continue;
         List *lines = PlainSectionLines(&run, section);

@@ -19,11 +19,11 @@ namespace {
 constexpr BootmixVerb Verbs[] = {
     {"list", 0, 0, "", nullptr, 0, ListConfigurations},
     {"show", 1, 2, "a configuration", nullptr, TakesIds, ShowConfiguration},
-    {"write", 2, 2, "a configuration and a directory", nullptr, TakesIds | TakesVerbose | TakesForce | TakesDryRun,
-     WriteConfiguration},
+    {"write", 2, 2, "a configuration and a directory", nullptr,
+     TakesIds | TakesVerbose | TakesForce | TakesDryRun | TakesPartition, WriteConfiguration},
     {"check", 0, 0, "", nullptr, TakesIds, CheckConfigFile},
     {"export", 2, 2, "msdos6 or freedos and a directory", "msdos6 or freedos",
-     TakesDefault | TakesVerbose | TakesForce | TakesDryRun, ExportConfigurations},
+     TakesDefault | TakesVerbose | TakesForce | TakesDryRun | TakesPartition, ExportConfigurations},
     {"import", 2, 2, "msdos6 or freedos and a directory", "msdos6 or freedos", TakesVerbose, ImportConfigurations},
     {nullptr, 0, 0, nullptr, nullptr, 0, nullptr},
 };

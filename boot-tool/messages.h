@@ -8,11 +8,11 @@
 constexpr char UsageText[] =
     "Usage: Bootmix [-C<file>] list\n"
     "       Bootmix [-C<file>] [-I<ids>] show \"Configuration\" [section]\n"
-    "       Bootmix [-C<file>] [-I<ids>] [-v] [-f] [-n]\n"
-    "               write \"Configuration\" <directory>\n"
+    "       Bootmix [-C<file>] [-I<ids>] [-v] [-f] [-n] [-p<n>]\n"
+    "               write \"Configuration\" <directory>|<image>\n"
     "       Bootmix [-C<file>] [-I<ids>] check\n"
     "       Bootmix [-C<file>] [-D<configuration>[,<seconds>]] [-v] [-f] [-n]\n"
-    "               export msdos6|freedos <directory>\n"
+    "               [-p<n>] export msdos6|freedos <directory>|<image>\n"
     "       Bootmix [-C<file>] [-v] import msdos6|freedos <directory>\n"
     "       Bootmix --help | -h      Bootmix --version\n"
     "Lists, shows, writes, checks and exports the configurations of a\n"
@@ -24,10 +24,12 @@ constexpr char UsageText[] =
     "  show         the lines a configuration takes part in: of every file\n"
     "               section, each after its header, or of the named section\n"
     "  write        the configuration's files, DOS text, into a directory that\n"
-    "               stands for the root of the DOS drive\n"
+    "               stands for the root of the DOS drive, or onto a FAT disk\n"
+    "               image\n"
     "  check        the file's mistakes, one per line: FILE:LINE: message\n"
     "  export       the boot menu of MS-DOS 6 (CONFIG.SYS) or of FreeDOS\n"
-    "               (FDCONFIG.SYS) and an AUTOEXEC.BAT, into a directory\n"
+    "               (FDCONFIG.SYS) and an AUTOEXEC.BAT, into a directory or\n"
+    "               onto a FAT disk image\n"
     "  import       such a boot menu and its AUTOEXEC.BAT, from a directory, as\n"
     "               a new configuration file of one configuration per choice\n"
     "\n"
@@ -44,6 +46,8 @@ constexpr char UsageText[] =
     "               read-only one, keeping the old file as its .BAK\n"
     "  -n           write, export: print what the run would do, a file a\n"
     "               line, and change nothing\n"
+    "  -p<n>        write, export: the partition, 1 to 4, of a hard disk\n"
+    "               image; else its first FAT partition\n"
     "  -h, --help   print this help\n"
     "  --version    print the version\n"
     "\n"
@@ -55,6 +59,7 @@ constexpr char VersionLine[] = "Bootmix %s\n";
 constexpr char TryHelpLine[] = "Try 'Bootmix --help'.\n";
 constexpr char EmptyConfigFileName[] = "empty configuration file name";
 constexpr char BadIds[] = "'-I' takes IDs, letters and digits, not '%c'";
+constexpr char BadPartition[] = "'-p' takes a partition, 1 to 4";
 constexpr char BadDefault[] = "'-D' takes a configuration and, after a comma, 0 to %d seconds";
 constexpr char OptionNeedsValue[] = "option '-%c' needs a value";
 constexpr char OptionTakesNoValue[] = "option '%.*s' takes no value";
@@ -107,6 +112,21 @@ constexpr char OneDosFile[] = "'%s' and '%s' are one DOS file";
 constexpr char FreedosReadsFirst[] = "FreeDOS reads '%s' before '%s'";
 constexpr char ReplacesConfigFile[] = "section '%s' would replace the configuration file";
 constexpr char ReplacesRecord[] = "section '%s' would replace Bootmix's record '%s'";
+
+// write and export: a FAT disk image as the drive. ToolSaid ends in what
+// the tool said, its first line.
+constexpr char PartitionOfDirectory[] = "'%s' is a directory; -p names a partition of a disk image";
+constexpr char CantUseImage[] = "can't use image '%s': %s";
+constexpr char NotFatImage[] = "'%s' is neither a directory nor a FAT disk image";
+constexpr char NoPartitionTable[] = "'%s' is a FAT image without partitions; -p is for a hard disk image";
+constexpr char NoFatPartition[] = "'%s' has no FAT partition";
+constexpr char NotFatPartition[] = "partition %d of '%s' is not a FAT partition";
+constexpr char NotImageName[] = "'%s' is not a name the mtools can give a file on '%s'";
+constexpr char CantRunTool[] = "can't run %s: %s";
+constexpr char ToolSaid[] = "image '%s': %s";
+constexpr char ToolExited[] = "image '%s': %s ended with status %d";
+constexpr char ToolKilled[] = "%s was ended by signal %d";
+constexpr char CantSyncImage[] = "can't sync image '%s': %s";
 
 // export. A refusal of a line names it: "FILE:LINE: " and the reason.
 constexpr char RefusedLine[] = "%s:%d: %s";

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Puts one configuration of a configuration file on a DOS floppy image:
-# Bootmix writes its files into a scratch folder, mkfs.fat makes an empty
-# 1.44 MB FAT image, mcopy copies the files in, and mdir and mtype read
-# them back, each compared byte for byte with what Bootmix wrote.
+# mkfs.fat makes an empty 1.44 MB FAT image, Bootmix writes the files onto
+# it in one command, and mdir and mtype read them back, each compared byte
+# for byte with what Bootmix writes into a folder.
 #
 #   sh examples/disk-image.sh [CONFIGURATION [FILE [IMAGE]]]
 #
@@ -10,7 +10,7 @@
 # script, IMAGE to bootmix.img in the current directory; an image of that
 # name is replaced once the new one is complete. The image holds no DOS, so
 # it does not boot: give it to an emulator or machine as a second disk, or
-# copy the files onto a bootable image of your own with mcopy -o.
+# have Bootmix write onto a bootable image of your own the same way.
 #
 # Needs mkfs.fat (Debian: dosfstools) and mtools (Debian: mtools). Uses the
 # Bootmix of build-release/ (cmake --workflow --preset release), or the one
@@ -39,7 +39,8 @@ if [ -z "$mkfs" ] || ! command -v mcopy >/dev/null; then
     exit 1
 fi
 # The image is a plain file, not a drive that mtools knows: skip the
-# checks it makes of a disk's geometry.
+# checks it makes of a disk's geometry (Bootmix sets this for the mtools it
+# runs itself).
 MTOOLS_SKIP_CHECK=1
 export MTOOLS_SKIP_CHECK
 
@@ -58,36 +59,30 @@ else
     echo "(Bootmix check found the mistakes above; the files are written as they are.)"
 fi
 
-step "2. Bootmix -v write \"$configuration\" drive"
-(cd "$scratch" && "$bootmix" "-C$file" -v write "$configuration" drive)
-
-step "3. mkfs.fat -C image 1440: an empty 1.44 MB floppy"
+step "2. mkfs.fat -C image 1440: an empty 1.44 MB floppy"
 "$mkfs" -C "$scratch/image" 1440 >/dev/null
 echo "made $(wc -c <"$scratch/image") bytes"
 
-step "4. mcopy -i image -s drive/* ::"
-# A file without file sections gives nothing to copy.
-if [ -n "$(ls "$scratch/drive")" ]; then
-    mcopy -i "$scratch/image" -s "$scratch/drive"/* ::
-    mdir -/ -b -i "$scratch/image" ::
-else
-    echo "(no files: the configuration file has no file sections)"
-fi
+step "3. Bootmix -v write \"$configuration\" image"
+(cd "$scratch" && "$bootmix" "-C$file" -v write "$configuration" image)
+mdir -/ -b -i "$scratch/image" ::
 
-step "5. The files on the image, read back with mtype"
+step "4. The files on the image, read back with mtype"
+# The same configuration written into a folder, for the comparison.
+(cd "$scratch" && "$bootmix" "-C$file" write "$configuration" drive)
 (cd "$scratch/drive" && find . -type f | sed 's|^\./||' | sort) >"$scratch/files"
 while IFS= read -r path; do
     echo "$path:"
-    if [ -s "$scratch/drive/$path" ]; then
-        mtype -i "$scratch/image" "::/$path" | tr -d '\r' | sed 's/^/    | /'
-    else
-        echo "    (empty: the configuration has no line in this section)"
-    fi
+    mtype -i "$scratch/image" "::/$path" | tr -d '\r' | sed 's/^/    | /'
     mtype -i "$scratch/image" "::/$path" | cmp -s - "$scratch/drive/$path" || {
         echo "disk-image: $path on the image differs from what Bootmix wrote" >&2
         exit 1
     }
 done <"$scratch/files"
+mdir -/ -b -i "$scratch/image" :: | sed -n '/\/$/d; s|^::/||p' | sort | cmp -s - "$scratch/files" || {
+    echo "disk-image: the image holds other files than Bootmix writes into a folder" >&2
+    exit 1
+}
 
 mv "$scratch/image" "$image"
 echo

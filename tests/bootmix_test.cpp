@@ -46,11 +46,11 @@ TEST_P(BootmixRun, Case) { harness::RunCase(BOOTMIX, GetParam()); }
 const std::string kHelp =
     "Usage: Bootmix [-C<file>] list\n"
     "       Bootmix [-C<file>] [-I<ids>] show \"Configuration\" [section]\n"
-    "       Bootmix [-C<file>] [-I<ids>] [-v] [-f] [-n]\n"
-    "               write \"Configuration\" <directory>\n"
+    "       Bootmix [-C<file>] [-I<ids>] [-v] [-f] [-n] [-p<n>]\n"
+    "               write \"Configuration\" <directory>|<image>\n"
     "       Bootmix [-C<file>] [-I<ids>] check\n"
     "       Bootmix [-C<file>] [-D<configuration>[,<seconds>]] [-v] [-f] [-n]\n"
-    "               export msdos6|freedos <directory>\n"
+    "               [-p<n>] export msdos6|freedos <directory>|<image>\n"
     "       Bootmix [-C<file>] [-v] import msdos6|freedos <directory>\n"
     "       Bootmix --help | -h      Bootmix --version\n"
     "Lists, shows, writes, checks and exports the configurations of a\n"
@@ -62,10 +62,12 @@ const std::string kHelp =
     "  show         the lines a configuration takes part in: of every file\n"
     "               section, each after its header, or of the named section\n"
     "  write        the configuration's files, DOS text, into a directory that\n"
-    "               stands for the root of the DOS drive\n"
+    "               stands for the root of the DOS drive, or onto a FAT disk\n"
+    "               image\n"
     "  check        the file's mistakes, one per line: FILE:LINE: message\n"
     "  export       the boot menu of MS-DOS 6 (CONFIG.SYS) or of FreeDOS\n"
-    "               (FDCONFIG.SYS) and an AUTOEXEC.BAT, into a directory\n"
+    "               (FDCONFIG.SYS) and an AUTOEXEC.BAT, into a directory or\n"
+    "               onto a FAT disk image\n"
     "  import       such a boot menu and its AUTOEXEC.BAT, from a directory, as\n"
     "               a new configuration file of one configuration per choice\n"
     "\n"
@@ -82,6 +84,8 @@ const std::string kHelp =
     "               read-only one, keeping the old file as its .BAK\n"
     "  -n           write, export: print what the run would do, a file a\n"
     "               line, and change nothing\n"
+    "  -p<n>        write, export: the partition, 1 to 4, of a hard disk\n"
+    "               image; else its first FAT partition\n"
     "  -h, --help   print this help\n"
     "  --version    print the version\n"
     "\n"
@@ -162,6 +166,13 @@ std::vector<Case> CommandLineCases() {
         usage("ShowTakesNoVerbose", {"show", "Alpha", "-v"}, "show takes no option '-v'"),
         usage("CheckTakesNoVerbose", {"-v", "check"}, "check takes no option '-v'"),
         usage("ListTakesNeither", {"-v", "-IN", "list"}, "list takes no option '-I'"),
+        usage("ListTakesNoPartition", {"-p1", "list"}, "list takes no option '-p'"),
+        usage("ShowTakesNoPartition", {"show", "Alpha", "-p", "2"}, "show takes no option '-p'"),
+        usage("PartitionZero", {"-p0", "write", "Alpha", "d"}, "'-p' takes a partition, 1 to 4"),
+        usage("PartitionFive", {"write", "Alpha", "d", "-p", "5"}, "'-p' takes a partition, 1 to 4"),
+        usage("PartitionOfTwoDigits", {"-p12", "export", "freedos", "d"}, "'-p' takes a partition, 1 to 4"),
+        usage("PartitionEmpty", {"-p", "", "export", "freedos", "d"}, "'-p' takes a partition, 1 to 4"),
+        usage("PartitionWithoutItsValue", {"write", "Alpha", "d", "-p"}, "option '-p' needs a value"),
         usage("EmptyOptionC", {"-C", "", "list"}, "empty configuration file name"),
         usage("OptionCWithoutItsValue", {"list", "-C"}, "option '-C' needs a value"),
         usage("OptionIWithoutItsValue", {"check", "-I"}, "option '-I' needs a value"),
