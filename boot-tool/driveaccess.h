@@ -16,6 +16,11 @@
 // places: its last six characters vary. A run removes what runs cut short
 // left of it anywhere on the drive.
 constexpr char DriveTempPattern[] = ".bootmix-drive-XXXXXX";
+constexpr std::size_t DriveTempPrefixLength = sizeof DriveTempPattern - 1 - 6;
+
+// Whether the name is one of DriveTempPattern, its case ignored (a FAT
+// image keeps names upper-cased).
+bool IsDriveTempName(const char *name);
 
 // The drive's record of the files Bootmix wrote, in the root, and the new
 // record while a run puts its files in place. The lock is on the record.

@@ -117,15 +117,6 @@ void DropPending(PendingFile **link) {
     std::free(file);
 }
 
-bool IsTempName(const char *name) {
-    constexpr std::size_t Prefix = sizeof DriveTempPattern - 1 - 6;
-    if (std::strlen(name) != sizeof DriveTempPattern - 1 || std::strncmp(name, DriveTempPattern, Prefix) != 0)
-        return false;
-    for (const char *at = name + Prefix; *at != '\0'; ++at)
-        if (!IsLetter(static_cast<unsigned char>(*at)) && !(*at >= '0' && *at <= '9')) return false;
-    return true;
-}
-
 bool Look(void *state, const char *folder, const char *name, DriveEntry *entry) {
     *entry = DriveEntry{};
     Descriptor fd(OpenFolder(Of(state), folder));
@@ -317,7 +308,7 @@ bool Sweep(DirectoryDrive &drive, int fd, char *path, int depth) {
     std::size_t length = std::strlen(path);
     while (const dirent *found = readdir(directory)) {
         const char *name = found->d_name;
-        if (IsTempName(name)) {
+        if (IsDriveTempName(name)) {
             if (FindPending(drive, path, name) == nullptr)
                 removed = (unlinkat(fd, name, 0) == 0 || errno == ENOENT) && removed;
             continue;
@@ -447,5 +438,14 @@ bool OpenDirectoryDrive(const char *directory, DriveAccess *access) {
     }
     *access = {drive,           Look, Read, Create, Rename,  Remove, MakeFolder, RemoveFolder,
                RemoveLeftovers, Sync, Lock, Close,  lockName};
+    return true;
+}
+
+bool IsDriveTempName(const char *name) {
+    if (std::strlen(name) != sizeof DriveTempPattern - 1 ||
+        strnicmp(name, DriveTempPattern, DriveTempPrefixLength) != 0)
+        return false;
+    for (const char *at = name + DriveTempPrefixLength; *at != '\0'; ++at)
+        if (!IsLetterOrDigit(static_cast<unsigned char>(*at))) return false;
     return true;
 }

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr std::size_t TempPrefixLength = sizeof DriveTempPattern - 1 - 6;
-
 struct ImageDrive {
     FatImage image;
     char *lockName;  // the image's path, for the waiting notice
@@ -35,14 +33,6 @@ bool Join(const char *folder, const char *name, char (&path)[ImagePathSize]) {
     if (length < static_cast<int>(sizeof path)) return true;
     errno = ENAMETOOLONG;
     return false;
-}
-
-bool IsTempName(const char *name) {
-    if (std::strlen(name) != sizeof DriveTempPattern - 1 || strnicmp(name, DriveTempPattern, TempPrefixLength) != 0)
-        return false;
-    for (const char *at = name + TempPrefixLength; *at != '\0'; ++at)
-        if (!IsLetterOrDigit(static_cast<unsigned char>(*at))) return false;
-    return true;
 }
 
 bool Look(void *state, const char *folder, const char *name, DriveEntry *entry) {
@@ -72,7 +62,8 @@ bool MakeTempName(char (&name)[NAME_MAX + 1]) {
     unsigned char random[6];
     if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return false;
     std::memcpy(name, DriveTempPattern, sizeof DriveTempPattern);
-    for (std::size_t i = 0; i < sizeof random; ++i) name[TempPrefixLength + i] = Signs[random[i] % (sizeof Signs - 1)];
+    for (std::size_t i = 0; i < sizeof random; ++i)
+        name[DriveTempPrefixLength + i] = Signs[random[i] % (sizeof Signs - 1)];
     return true;
 }
 
@@ -125,7 +116,9 @@ struct FolderEntries {
 
 void NoteEntry(const ImageEntry *entry, void *context) {
     auto *entries = static_cast<FolderEntries *>(context);
-    List *list = entry->kind == ImageFolder ? entries->folders : IsTempName(entry->name) ? entries->leftovers : nullptr;
+    List *list = entry->kind == ImageFolder     ? entries->folders
+                 : IsDriveTempName(entry->name) ? entries->leftovers
+                                                : nullptr;
     if (list == nullptr) return;
     if (Node *node = NodeCreate(sizeof(Node), entry->name)) ListAddTail(list, node);
 }
