@@ -1,0 +1,710 @@
+// What can happen to a drive while Bootmix switches it, end to end: a run
+// killed at any moment, a full file system, two runs at once, links
+// planted by another process during the run, the configuration file as a
+// target, and the dry run beside the real one. Each case runs the built
+// Bootmix as a user would and then reads every file of the drive: it
+// holds exactly one configuration's files and a BOOTMIX.SUM that lists
+// them, or it is left so that the next run repairs it; nothing outside the
+// directory changes.
+//
+// Disabled while write keeps no record, takes no lock and has no -n and -f
+// (each test is enabled as its part arrives).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness/background.h"
+#include "harness/harness.h"
+#include "harness/scenario.h"
+#include "harness/text.h"
+
+namespace {
+
+using harness::Dos;
+using FileMap = std::map<std::string, std::string>;  // path below the drive: bytes
+
+// A configuration of the menu and the files it has on the drive.
+struct Configuration {
+    std::string name;
+    char id;
+    std::map<std::string, std::vector<std::string>> lines;  // path below the drive: its lines
+
+    // The files as write makes them, DOS text.
+    FileMap Files() const {
+        FileMap files;
+        for (const auto &[path, text] : lines)
+            for (const std::string &line : text) files[path] += line + "\r\n";
+        return files;
+    }
+};
+
+std::vector<std::string> Numbered(const std::string &text, int count) {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= count; ++i) lines.push_back(text + " " + std::to_string(i));
+    return lines;
+}
+
+// The configuration file of the configurations: every path a section,
+// each line tagged with the ID of its configuration alone.
+std::string ConfigFile(const std::vector<Configuration> &configurations) {
+    std::string text = "[menu]\n";
+    for (const Configuration &c : configurations) text += std::string("\t") + c.id + "\t" + c.name + "\n";
+    std::map<std::string, std::string> sections;
+    for (const Configuration &c : configurations)
+        for (const auto &[path, lines] : c.lines)
+            for (const std::string &line : lines) sections[path] += std::string("\t") + c.id + "\t" + line + "\n";
+    for (const auto &[path, lines] : sections)
+        text += "[file=C:\\" + harness::Replaced(path, "/", "\\") + "]\n" + lines;
+    return Dos(text);
+}
+
+// Three configurations of different files: one has a folder the others
+// lack, one a folder of its own, two a long file (longer than the
+// writer's buffer, so that a run spends a while on it), one no
+// AUTOEXEC.BAT.
+const std::vector<Configuration> kStress = {
+    {"Alpha",
+     'A',
+     {{"CONFIG.SYS", {"FILES=30", "DEVICE=C:\\DOS\\HIMEM.SYS", "REM Alpha"}},
+      {"AUTOEXEC.BAT", {"PATH C:\\DOS;C:\\WIN", "WIN"}},
+      {"WIN/SYSTEM.INI", {"[boot]", "shell=progman.exe"}},
+      {"DATA/BIG.TXT", Numbered("Alpha data line", 3000)}}},
+    {"Beta",
+     'B',
+     {{"CONFIG.SYS", {"FILES=40", "DEVICE=C:\\NET\\NET.SYS"}},
+      {"AUTOEXEC.BAT", {"NET START"}},
+      {"NET/PROTOCOL.INI", {"[network]", "drivername=NET$"}}}},
+    {"Gamma", 'G', {{"CONFIG.SYS", {"SHELL=C:\\COMMAND.COM /P"}}, {"DATA/BIG.TXT", Numbered("Gamma data line", 2000)}}},
+};
+
+// The CRC-32 of zip and PNG: reflected, polynomial 0xEDB88320.
+std::uint32_t Crc32(const std::string &bytes) {
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (unsigned char c : bytes) {
+        crc ^= c;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    return ~crc;
+}
+
+// A record's entries: path below the drive (folders separated by '/'):
+// checksum and size. A line that is not an entry stands as a path of its
+// own, "unreadable line: ...", so that it shows in a comparison.
+using Record = std::map<std::string, std::pair<std::uint32_t, std::size_t>>;
+
+Record RecordOf(const FileMap &files) {
+    Record record;
+    for (const auto &[path, bytes] : files) record[path] = {Crc32(bytes), bytes.size()};
+    return record;
+}
+
+// The entries of a BOOTMIX.SUM: lines ended by CR LF, each 8 hex digits of
+// CRC-32, a size and the file's DOS path, separated by blanks. The path
+// loses a drive prefix and leading backslashes, its backslashes become '/'.
+Record ReadRecord(const std::string &bytes) {
+    Record record;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        std::size_t end = bytes.find("\r\n", at);
+        std::string line = bytes.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? bytes.size() : end + 2;
+        static const std::regex entry("([0-9A-Fa-f]{8})[ \t]+([0-9]+)[ \t]+(.+)");
+        std::smatch parts;
+        if (end == std::string::npos || !std::regex_match(line, parts, entry)) {
+            record["unreadable line: " + line] = {};
+            continue;
+        }
+        std::string path = harness::Replaced(parts[3], "\\", "/");
+        if (path.size() >= 2 && path[1] == ':') path.erase(0, 2);
+        path.erase(0, path.find_first_not_of('/'));
+        record[path] = {static_cast<std::uint32_t>(std::stoul(parts[1], nullptr, 16)), std::stoul(parts[2])};
+    }
+    return record;
+}
+
+// Every file of the drive, folders left out; a link stands as "name ->
+// target".
+FileMap DriveFiles(const std::string &drive) {
+    FileMap files;
+    for (const auto &[name, bytes] : harness::Tree(drive))
+        if (!name.ends_with('/')) files[name] = bytes;
+    return files;
+}
+
+std::string Describe(const FileMap &files) {
+    std::ostringstream text;
+    for (const auto &[name, bytes] : files) text << "\n  " << name << " (" << bytes.size() << " bytes)";
+    return text.str();
+}
+
+// A file a run leaves beside the one it writes, or the new record.
+bool IsTemporary(const std::string &path) {
+    std::string name = std::filesystem::path(path).filename().string();
+    return name.starts_with(".bootmix-") || path == "BOOTMIX.NEW";
+}
+
+// The temporary files beside the drive's files, the new record aside.
+std::vector<std::string> LeftOver(const std::string &drive) {
+    std::vector<std::string> left;
+    for (const auto &[path, bytes] : DriveFiles(drive))
+        if (path != "BOOTMIX.NEW" && IsTemporary(path)) left.push_back(path);
+    return left;
+}
+const std::vector<std::string> kNone;
+
+// Whether the files are exactly the configuration's and a BOOTMIX.SUM that
+// lists each with its checksum and size.
+bool Whole(FileMap files, const Configuration &c) {
+    auto record = files.extract("BOOTMIX.SUM");
+    return record && files == c.Files() && ReadRecord(record.mapped()) == RecordOf(c.Files());
+}
+
+testing::AssertionResult HoldsWhole(const std::string &drive, const Configuration &c) {
+    FileMap files = DriveFiles(drive);
+    if (Whole(files, c)) return testing::AssertionSuccess();
+    testing::AssertionResult failure = testing::AssertionFailure();
+    failure << "the drive does not hold exactly " << c.name << "'s files and their record:" << Describe(files);
+    if (files.contains("BOOTMIX.SUM")) failure << "\nBOOTMIX.SUM:\n" << files["BOOTMIX.SUM"];
+    return failure;
+}
+
+// After a run from one configuration to another was cut short or failed:
+// without BOOTMIX.NEW the drive holds one of the two whole (temporary
+// files aside); with it, every file of the drive is whole, one of the
+// two's, for the next run to repair.
+testing::AssertionResult WholeOrRepairable(const std::string &drive, const Configuration &from,
+                                           const Configuration &to) {
+    FileMap files = DriveFiles(drive), kept;
+    for (const auto &[path, bytes] : files)
+        if (!IsTemporary(path)) kept[path] = bytes;
+    if (!files.contains("BOOTMIX.NEW")) {
+        if (Whole(kept, from) || Whole(kept, to)) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "without BOOTMIX.NEW the drive holds neither " << from.name << " nor "
+                                           << to.name << " whole:" << Describe(files);
+    }
+    const FileMap fromFiles = from.Files(), toFiles = to.Files();
+    for (const auto &[path, bytes] : kept) {
+        if (path == "BOOTMIX.SUM") continue;
+        auto a = fromFiles.find(path), b = toFiles.find(path);
+        if ((a == fromFiles.end() || a->second != bytes) && (b == toFiles.end() || b->second != bytes))
+            return testing::AssertionFailure()
+                   << "'" << path << "' is a file of neither " << from.name << " nor " << to.name << Describe(files);
+    }
+    return testing::AssertionSuccess();
+}
+
+// A drive in a scratch directory with the configuration file beside it.
+struct Drive {
+    harness::ScratchDir dir;
+    std::string drive = dir / "drive";
+
+    explicit Drive(const std::vector<Configuration> &configurations, bool inMemory = true) : dir(inMemory) {
+        harness::WriteBytes(dir / "bootmix.cfg", ConfigFile(configurations));
+        std::filesystem::create_directories(drive);
+    }
+    harness::Outcome Run(const std::vector<std::string> &args, const harness::Setup &setup = {}) const {
+        return harness::RunIn(dir, BOOTMIX, args, "", {}, setup);
+    }
+    // Writes the configuration; the run must succeed in silence.
+    void Write(const Configuration &c) const {
+        harness::Outcome outcome = Run({"write", c.name, "drive"});
+        ASSERT_EQ(outcome.errors, "");
+        ASSERT_EQ(outcome.exitCode, 0);
+        ASSERT_TRUE(HoldsWhole(drive, c));
+    }
+    // The microseconds a write of each configuration takes here, at most
+    // (to draw moments from, never to judge).
+    long Duration() const {
+        long longest = 1;
+        for (const Configuration &c : kStress) {
+            auto start = std::chrono::steady_clock::now();
+            Run({"write", c.name, "drive"});
+            auto took = std::chrono::steady_clock::now() - start;
+            longest = std::max<long>(longest, std::chrono::duration_cast<std::chrono::microseconds>(took).count());
+        }
+        return longest;
+    }
+};
+
+// A run killed at a random moment, by SIGKILL or SIGTERM, leaves the drive
+// whole or repairable; the next run, of any configuration, then succeeds
+// without -f and leaves exactly its files and their record, and no
+// temporary file. SIGTERM lets the run take its temporary files away.
+TEST(BootmixStress, DISABLED_KilledRunIsRepairedByTheNext) {
+    Drive d(kStress);
+    ASSERT_NO_FATAL_FAILURE(d.Write(kStress[0]));
+    const long duration = d.Duration();
+    ASSERT_NO_FATAL_FAILURE(d.Write(kStress[0]));
+    std::mt19937 random(26);
+    int now = 0;  // the configuration the drive holds
+    for (int signal : {SIGKILL, SIGTERM}) {
+        for (int attempt = 0; attempt < 80; ++attempt) {
+            SCOPED_TRACE(std::string(strsignal(signal)) + ", try " + std::to_string(attempt));
+            int to = (now + 1 + static_cast<int>(random() % 2)) % 3, next = static_cast<int>(random() % 3);
+            harness::Setup setup;
+            setup.killSignal = signal;
+            setup.killAfterMicroseconds = static_cast<long>(random() % (duration * 3 / 2 + 1));
+            harness::Outcome killed = d.Run({"write", kStress[to].name, "drive"}, setup);
+            if (killed.signal == 0) {
+                EXPECT_EQ(killed.errors, "");
+                EXPECT_EQ(killed.exitCode, 0);
+            }
+            EXPECT_TRUE(WholeOrRepairable(d.drive, kStress[now], kStress[to]));
+            if (signal == SIGTERM) {
+                EXPECT_EQ(LeftOver(d.drive), kNone);
+            }
+
+            harness::Outcome repair = d.Run({"write", kStress[next].name, "drive"});
+            EXPECT_EQ(repair.errors, "");
+            EXPECT_EQ(repair.exitCode, 0);
+            ASSERT_TRUE(HoldsWhole(d.drive, kStress[next]));
+            now = next;
+        }
+    }
+}
+
+// A small tmpfs mounted on a directory, unmounted when it goes.
+struct Mounted {
+    std::string path;
+    bool mounted = false;
+    Mounted(const std::string &at, const std::string &options) : path(at) {
+        mounted = mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    ~Mounted() {
+        if (mounted) umount2(path.c_str(), MNT_DETACH);
+    }
+};
+
+// Fills the file system of the path but for the given number of 4 KB
+// blocks, with one file there.
+void FillAllBut(const std::string &filler, long blocks) {
+    int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    static const std::string block(4096, 'f');
+    long written = 0;
+    while (write(fd, block.data(), block.size()) == static_cast<ssize_t>(block.size())) ++written;
+    EXPECT_EQ(ftruncate(fd, std::max(0L, written - blocks) * 4096), 0);
+    close(fd);
+}
+
+// A run on a drive that is full, with room for a few blocks more each
+// time, fails with "No space left on device" and leaves the drive whole
+// or repairable and no temporary file; once there is room, the next run
+// succeeds without -f and leaves exactly its files.
+TEST(BootmixStress, DISABLED_FullFileSystemThenARunWithRoom) {
+    Drive d(kStress, false);
+    Mounted tmpfs(d.drive, "size=1m,mode=0755");
+    if (!tmpfs.mounted) GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    const std::string filler = d.drive + "/FILLER";
+    static const std::regex noSpace("Bootmix: can't [a-z ]+ '[^'\n]*': No space left on device\n");
+    int succeeded = 0;
+    for (long blocks = 0; blocks < 96 && succeeded < 3; ++blocks) {
+        SCOPED_TRACE("room for " + std::to_string(blocks) + " blocks");
+        const Configuration &from = kStress[blocks % 3], &to = kStress[(blocks + 1) % 3];
+        std::filesystem::remove(filler);
+        ASSERT_NO_FATAL_FAILURE(d.Write(from));
+        ASSERT_NO_FATAL_FAILURE(FillAllBut(filler, blocks));
+
+        harness::Outcome full = d.Run({"write", to.name, "drive"});
+        std::filesystem::remove(filler);
+        if (full.exitCode == 0) {
+            EXPECT_EQ(full.errors, "");
+            EXPECT_TRUE(HoldsWhole(d.drive, to));
+            ++succeeded;
+            continue;
+        }
+        EXPECT_EQ(full.exitCode, 1);
+        EXPECT_TRUE(std::regex_match(full.errors, noSpace)) << full.errors;
+        EXPECT_TRUE(WholeOrRepairable(d.drive, from, to));
+        EXPECT_EQ(LeftOver(d.drive), kNone);
+
+        harness::Outcome room = d.Run({"write", to.name, "drive"});
+        EXPECT_EQ(room.errors, "");
+        EXPECT_EQ(room.exitCode, 0);
+        ASSERT_TRUE(HoldsWhole(d.drive, to));
+    }
+    EXPECT_GT(succeeded, 0) << "no run had room enough";
+}
+
+// A run that finds the drive locked waits, says so once on standard error
+// and changes nothing until the lock is let go; then it switches the
+// drive. The line it says is the one the runs below may say.
+std::string WaitingLine(const Drive &d) {
+    int lock = open((d.drive + "/BOOTMIX.SUM").c_str(), O_RDONLY);
+    EXPECT_GE(lock, 0);
+    EXPECT_EQ(flock(lock, LOCK_EX), 0);
+    const FileMap before = DriveFiles(d.drive);
+    harness::Started run = harness::Start({BOOTMIX, "write", kStress[1].name, "drive"}, d.dir.path);
+    std::string line = harness::ReadErrorLine(&run);
+    EXPECT_TRUE(line.starts_with("Bootmix: ") && line.ends_with("\n")) << line;
+    EXPECT_EQ(DriveFiles(d.drive), before);
+    close(lock);
+    harness::Outcome outcome = harness::Finish(&run);
+    EXPECT_EQ(outcome.errors, line);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_TRUE(HoldsWhole(d.drive, kStress[1]));
+    return line;
+}
+
+TEST(BootmixStress, DISABLED_SecondRunWaitsForTheLock) {
+    Drive d(kStress);
+    ASSERT_NO_FATAL_FAILURE(d.Write(kStress[0]));
+    WaitingLine(d);
+}
+
+// Two or three runs of different configurations started together on one
+// directory: each succeeds, says at most that it waits, and the drive
+// holds one of them whole, as if they ran one after the other; of two, the
+// one that waited ran last.
+TEST(BootmixStress, DISABLED_RunsAtOnceTakeTurns) {
+    Drive d(kStress);
+    ASSERT_NO_FATAL_FAILURE(d.Write(kStress[0]));
+    const std::string waiting = WaitingLine(d);
+    const long duration = d.Duration();
+    std::mt19937 random(2626);
+    for (int attempt = 0; attempt < 80; ++attempt) {
+        SCOPED_TRACE("try " + std::to_string(attempt));
+        std::vector<int> order = {0, 1, 2};
+        std::shuffle(order.begin(), order.end(), random);
+        order.resize(attempt % 4 == 3 ? 3 : 2);
+        std::vector<harness::Started> runs;
+        for (int c : order) {
+            if (!runs.empty() && attempt % 2 == 1) usleep(static_cast<useconds_t>(random() % (duration + 1)));
+            runs.push_back(harness::Start({BOOTMIX, "write", kStress[c].name, "drive"}, d.dir.path));
+        }
+        std::vector<int> waited;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            harness::Outcome outcome = harness::Finish(&runs[i]);
+            EXPECT_EQ(outcome.exitCode, 0) << kStress[order[i]].name << ": " << outcome.errors;
+            EXPECT_TRUE(outcome.errors.empty() || outcome.errors == waiting) << outcome.errors;
+            if (outcome.errors == waiting) waited.push_back(order[i]);
+        }
+        FileMap files = DriveFiles(d.drive);
+        int holds = -1;
+        for (int c : order)
+            if (Whole(files, kStress[c])) holds = c;
+        ASSERT_NE(holds, -1) << "the drive holds no one configuration whole:" << Describe(files);
+        if (order.size() == 2 && waited.size() == 1) {
+            EXPECT_EQ(holds, waited[0]);
+        }
+    }
+}
+
+// A process that, until it is killed, takes an entry of the drive away
+// and puts a link in its place, then the entry back, again and again, with
+// pauses of random length between. The link is made beside the drive and
+// renamed into place, so that the entry never is missing while the link
+// goes in.
+pid_t StartPlanter(const std::string &entry, const std::string &target, const std::string &aside,
+                   const std::string &spare, unsigned seed) {
+    const char *entryPath = entry.c_str(), *targetPath = target.c_str(), *asidePath = aside.c_str(),
+               *sparePath = spare.c_str();
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    std::minstd_rand pause(seed);
+    auto wait = [&pause] {
+        for (unsigned spin = pause() % 2000; spin > 0; --spin) asm volatile("");
+    };
+    for (;;) {
+        bool moved = rename(entryPath, asidePath) == 0;
+        if (symlink(targetPath, sparePath) == 0 && rename(sparePath, entryPath) != 0) unlink(sparePath);
+        wait();
+        struct stat status;
+        if (lstat(entryPath, &status) == 0 && S_ISLNK(status.st_mode)) unlink(entryPath);
+        if (moved) rename(asidePath, entryPath);
+        wait();
+    }
+}
+
+// Each run either succeeds in silence or refuses with messages of its own.
+testing::AssertionResult Clean(const harness::Outcome &outcome) {
+    bool said = outcome.errors.empty() || outcome.errors.ends_with("\n");
+    for (std::size_t at = 0; said && at < outcome.errors.size(); at = outcome.errors.find('\n', at) + 1)
+        said = outcome.errors.compare(at, 9, "Bootmix: ") == 0;
+    if (outcome.signal == 0 && said &&
+        ((outcome.exitCode == 0 && outcome.errors.empty()) || (outcome.exitCode == 1 && !outcome.errors.empty())))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "exit " << outcome.exitCode << ", signal " << outcome.signal << ", said:\n"
+                                       << outcome.errors;
+}
+
+// A folder or file of the drive, the record, the new record or the drive
+// itself replaced by a link to a directory outside, or to a file there,
+// over and over while a run switches the drive: no byte outside the
+// directory changes, and each run succeeds or refuses cleanly.
+TEST(BootmixStress, DISABLED_LinksPlantedDuringTheRunLetNothingOut) {
+    Drive d(kStress);
+    const std::string outside = d.dir / "outside", aside = d.dir / "aside", spare = d.dir / "spare";
+    const FileMap outsideFiles = {{"CONFIG.SYS", "outside config"},  {"AUTOEXEC.BAT", "outside autoexec"},
+                                  {"SYSTEM.INI", "outside system"},  {"PROTOCOL.INI", "outside protocol"},
+                                  {"BIG.TXT", "outside big"},        {"BOOTMIX.SUM", "outside record"},
+                                  {"WIN/SYSTEM.INI", "outside win"}, {"NET/PROTOCOL.INI", "outside net"},
+                                  {"DATA/BIG.TXT", "outside data"},  {"KEEP", "outside keep"}};
+    for (const auto &[path, bytes] : outsideFiles) harness::Make(d.dir, {"outside/" + path, bytes});
+    const std::map<std::string, std::string> outsideTree = harness::Tree(outside);
+    struct Link {
+        std::string entry, target;  // below the drive, and below the outside directory
+    };
+    const Link links[] = {
+        {"WIN", ""},
+        {"NET", ""},
+        {"DATA", ""},
+        {"WIN/SYSTEM.INI", "/SYSTEM.INI"},
+        {"CONFIG.SYS", "/CONFIG.SYS"},
+        {"AUTOEXEC.BAT", "/NEW.BAT"},
+        {"DATA/BIG.TXT", "/BIG.TXT"},
+        {"BOOTMIX.SUM", "/BOOTMIX.SUM"},
+        {"BOOTMIX.NEW", "/BOOTMIX.NEW"},
+        {"", ""},
+    };
+    const std::pair<int, int> switches[] = {{0, 1}, {1, 0}, {0, 2}, {2, 1}, {1, 2}, {2, 0}};
+    unsigned seed = 1;
+    for (const Link &link : links) {
+        for (int attempt = 0; attempt < 24; ++attempt) {
+            const auto &[from, to] = switches[attempt % 6];
+            SCOPED_TRACE("link at '" + link.entry + "', try " + std::to_string(attempt) + ", " + kStress[from].name +
+                         " to " + kStress[to].name);
+            std::filesystem::remove_all(d.drive);
+            std::filesystem::remove_all(aside);
+            std::filesystem::create_directories(d.drive);
+            ASSERT_NO_FATAL_FAILURE(d.Write(kStress[from]));
+
+            pid_t planter = StartPlanter(link.entry.empty() ? d.drive : d.drive + "/" + link.entry,
+                                         outside + link.target, aside, spare, seed++);
+            harness::Outcome outcome = d.Run({"write", kStress[to].name, "drive"});
+            kill(planter, SIGKILL);
+            waitpid(planter, nullptr, 0);
+            std::filesystem::remove(spare);
+            EXPECT_TRUE(Clean(outcome));
+            ASSERT_EQ(harness::Tree(outside), outsideTree);
+        }
+    }
+}
+
+// A section whose file on the drive is the configuration file itself, by
+// its name in any case or by a hard link, is refused, with -f too, and
+// nothing changes; a configuration without a line there writes its files.
+TEST(BootmixStress, DISABLED_ConfigurationFileAsATarget) {
+    struct Target {
+        std::string what;
+        std::string config;   // the configuration file, below the scratch directory
+        std::string link;     // a hard link to it made below the drive, or nothing
+        std::string section;  // the section that names it
+        std::vector<std::string> options;
+    };
+    const Target targets[] = {
+        {"in a folder", "drive/BOOT/BOOTMIX.CFG", "", "C:\\BOOT\\BOOTMIX.CFG", {}},
+        {"in another case", "drive/BOOT/BOOTMIX.CFG", "", "c:\\boot\\Bootmix.cfg", {}},
+        {"at the root, with slashes", "drive/bootmix.cfg", "", "C:/BOOTMIX.CFG", {}},
+        {"by a hard link", "bootmix.cfg", "drive/COPY.CFG", "C:\\COPY.CFG", {}},
+        {"with -f", "drive/BOOT/BOOTMIX.CFG", "", "C:\\BOOT\\BOOTMIX.CFG", {"-f"}},
+    };
+    for (const Target &target : targets) {
+        SCOPED_TRACE(target.what);
+        harness::ScratchDir dir;
+        const std::string cfg = Dos(
+            "[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=C:\\CONFIG.SYS]\n\tA\tFILES=30\n\tB\tFILES=40\n"
+            "[file=" +
+            target.section + "]\n\tA\tREM not the configuration file\n");
+        harness::Make(dir, {target.config, cfg});
+        std::filesystem::create_directories(dir / "drive");
+        if (!target.link.empty()) std::filesystem::create_hard_link(dir / target.config, dir / target.link);
+        const std::vector<std::string> config = {"-C" + target.config};
+
+        std::vector<std::string> args = config;
+        args.insert(args.end(), {"write", "Beta", "drive"});
+        harness::Outcome beta = harness::RunIn(dir, BOOTMIX, args, "", {});
+        EXPECT_EQ(beta.errors, "");
+        EXPECT_EQ(beta.exitCode, 0);
+        EXPECT_EQ(harness::ReadBytes(dir / "drive/CONFIG.SYS"), Dos("FILES=40\n"));
+
+        const std::map<std::string, std::string> before = harness::Tree(dir.path);
+        args = config;
+        args.insert(args.end(), target.options.begin(), target.options.end());
+        args.insert(args.end(), {"write", "Alpha", "drive"});
+        harness::Outcome alpha = harness::RunIn(dir, BOOTMIX, args, "", {});
+        EXPECT_EQ(alpha.output, "");
+        EXPECT_EQ(alpha.errors, "Bootmix: section '" + target.section + "' would replace the configuration file\n");
+        EXPECT_EQ(alpha.exitCode, 1);
+        EXPECT_EQ(harness::Tree(dir.path), before);
+    }
+}
+
+// The name a file is backed up to: its extension BAK.
+std::string BackupName(const std::string &path) {
+    std::size_t slash = path.rfind('/'), dot = path.rfind('.');
+    bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (hasExtension ? path.substr(0, dot) : path) + ".BAK";
+}
+
+// The actions a dry run prints: "verb path", the path below the drive
+// (after the directory and a '/', when it is given so).
+std::vector<std::pair<std::string, std::string>> Actions(const std::string &output) {
+    std::vector<std::pair<std::string, std::string>> actions;
+    static const std::regex action("(write|replace|remove|back up|refuse) (drive/)?(.+)");
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch parts;
+        if (std::regex_match(line, parts, action))
+            actions.emplace_back(parts[1], parts[3]);
+        else
+            ADD_FAILURE() << "not an action: " << line;
+    }
+    return actions;
+}
+
+// Checks that the dry run's actions are what the real run did, from the
+// files before to the files after (the record aside): a file written or
+// replaced holds the configuration's bytes, one removed is gone, one
+// backed up is at its .BAK with its bytes from before, one refused is as
+// it was; and every change the real run made is one of the actions.
+void ExpectActionsTaken(const std::string &output, FileMap before, FileMap after, const FileMap &wanted) {
+    for (FileMap *files : {&before, &after}) files->erase("BOOTMIX.SUM");
+    std::map<std::string, bool> explained;  // changed paths, and whether an action says so
+    for (const auto &[path, bytes] : before)
+        if (!after.contains(path) || after[path] != bytes) explained[path] = false;
+    for (const auto &[path, bytes] : after)
+        if (!before.contains(path)) explained[path] = false;
+    for (const auto &[verb, path] : Actions(output)) {
+        SCOPED_TRACE(verb + " " + path);
+        bool was = before.contains(path), is = after.contains(path);
+        if (verb == "write" || verb == "replace") {
+            EXPECT_EQ(was, verb == "replace");
+            EXPECT_TRUE(is && wanted.contains(path) && after[path] == wanted.at(path));
+        } else if (verb == "remove") {
+            EXPECT_TRUE(was && !is);
+        } else if (verb == "back up") {
+            const std::string backup = BackupName(path);
+            EXPECT_TRUE(was && after.contains(backup) && after[backup] == before[path]);
+            explained[backup] = true;
+        } else {
+            EXPECT_TRUE(was == is && (!was || before[path] == after[path]));
+        }
+        explained[path] = true;
+    }
+    for (const auto &[path, said] : explained) EXPECT_TRUE(said) << "'" << path << "' changed, and -n did not say so";
+}
+
+// Two configurations and one without an AUTOEXEC.BAT, of files that export
+// takes too.
+const std::vector<Configuration> kDry = {
+    {"Alpha",
+     'A',
+     {{"CONFIG.SYS", {"FILES=30", "REM Alpha"}},
+      {"AUTOEXEC.BAT", {"PATH C:\\DOS"}},
+      {"WINDOWS/SYSTEM.INI", {"[boot]", "shell=progman.exe"}}}},
+    {"Beta",
+     'B',
+     {{"CONFIG.SYS", {"FILES=40"}},
+      {"AUTOEXEC.BAT", {"NET START"}},
+      {"WINDOWS/SYSTEM.INI", {"[boot]", "shell=progman.exe"}}}},
+    {"Gamma",
+     'G',
+     {{"CONFIG.SYS", {"SHELL=C:\\COMMAND.COM /P"}}, {"WINDOWS/SYSTEM.INI", {"[boot]", "shell=progman.exe"}}}},
+};
+
+// -n against the real run, from drives as a user leaves them: for each,
+// the dry run changes nothing and prints the actions, then the real run
+// takes them; both say the same on standard error and end alike.
+TEST(BootmixStress, DISABLED_DryRunPrintsWhatTheRealRunDoes) {
+    struct DryCase {
+        std::string what;
+        std::vector<std::vector<std::string>> before;  // Bootmix runs that make the drive
+        FileMap changes;                               // then files of the drive made so
+        std::string readOnly;                          // then a file of the drive made read-only
+        std::vector<std::string> args;                 // options and the configuration written
+    };
+    const DryCase cases[] = {
+        {"an empty drive", {}, {}, "", {"Alpha"}},
+        {"another configuration", {{"write", "Alpha", "drive"}}, {}, "", {"Beta"}},
+        {"files the next one lacks", {{"write", "Beta", "drive"}}, {}, "", {"Gamma"}},
+        {"the same again", {{"write", "Alpha", "drive"}}, {}, "", {"Alpha"}},
+        {"the user's file", {}, {{"WINDOWS/SYSTEM.INI", "[boot]\r\nshell=mine.exe\r\n"}}, "", {"Alpha"}},
+        {"the user's file, -f", {}, {{"WINDOWS/SYSTEM.INI", "[boot]\r\nshell=mine.exe\r\n"}}, "", {"-f", "Alpha"}},
+        {"a changed file", {{"write", "Alpha", "drive"}}, {{"CONFIG.SYS", "FILES=99\r\n"}}, "", {"Beta"}},
+        {"a changed file, -f", {{"write", "Alpha", "drive"}}, {{"CONFIG.SYS", "FILES=99\r\n"}}, "", {"-f", "Beta"}},
+        {"a changed file not written now", {{"write", "Beta", "drive"}}, {{"AUTOEXEC.BAT", "REM\r\n"}}, "", {"Gamma"}},
+        {"a changed file not written now, -f",
+         {{"write", "Beta", "drive"}},
+         {{"AUTOEXEC.BAT", "REM\r\n"}},
+         "",
+         {"-f", "Gamma"}},
+        {"a read-only file", {{"write", "Alpha", "drive"}}, {}, "CONFIG.SYS", {"Beta"}},
+        {"a read-only file, -f", {{"write", "Alpha", "drive"}}, {}, "CONFIG.SYS", {"-f", "Beta"}},
+        {"after export freedos", {{"export", "freedos", "drive"}}, {}, "", {"Beta"}},
+        {"export freedos after a write", {{"write", "Alpha", "drive"}}, {}, "", {"export"}},
+    };
+    for (const DryCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        Drive d(kDry, false);
+        for (const auto &args : c.before) {
+            harness::Outcome made = d.Run(args);
+            ASSERT_EQ(made.exitCode, 0) << made.errors;
+        }
+        for (const auto &[path, bytes] : c.changes) harness::Make(d.dir, {"drive/" + path, bytes});
+        if (!c.readOnly.empty()) {
+            ASSERT_EQ(chmod((d.drive + "/" + c.readOnly).c_str(), 0444), 0);
+        }
+
+        std::vector<std::string> args = {"-n"};
+        if (c.args[0] == "-f") args.push_back("-f");
+        FileMap wanted;
+        if (c.args.back() == "export") {
+            args.insert(args.end(), {"export", "freedos", "drive"});
+        } else {
+            args.insert(args.end(), {"write", c.args.back(), "drive"});
+            for (const Configuration &configuration : kDry)
+                if (configuration.name == c.args.back()) wanted = configuration.Files();
+        }
+        const std::map<std::string, std::string> tree = harness::Tree(d.dir.path);
+        const FileMap before = DriveFiles(d.drive);
+        harness::Outcome dry = d.Run(args);
+        EXPECT_EQ(harness::Tree(d.dir.path), tree) << "the dry run changed something";
+
+        args.erase(args.begin());
+        harness::Outcome real = d.Run(args);
+        EXPECT_EQ(real.output, "");
+        EXPECT_EQ(dry.errors, real.errors);
+        EXPECT_EQ(dry.exitCode, real.exitCode);
+        const FileMap after = DriveFiles(d.drive);
+        if (c.args.back() == "export") {
+            // The export's own files are not the configuration's: what they
+            // hold, a real export shows; here only that the dry run named them.
+            wanted = after;
+        }
+        if (real.exitCode != 0 && after == before) {
+            for (const auto &[verb, path] : Actions(dry.output))
+                if (verb == "refuse") {
+                    EXPECT_NE(real.errors.find("'" + path + "'"), std::string::npos) << path;
+                }
+            continue;
+        }
+        ExpectActionsTaken(dry.output, before, after, wanted);
+    }
+}
+
+}  // namespace
