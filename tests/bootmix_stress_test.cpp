@@ -100,6 +100,24 @@ const std::vector<Configuration> kStress = {
     {"Gamma", 'G', {{"CONFIG.SYS", {"SHELL=C:\\COMMAND.COM /P"}}, {"DATA/BIG.TXT", Numbered("Gamma data line", 2000)}}},
 };
 
+// Two configurations and one without an AUTOEXEC.BAT, of files that export
+// takes too.
+const std::vector<Configuration> kDry = {
+    {"Alpha",
+     'A',
+     {{"CONFIG.SYS", {"FILES=30", "REM Alpha"}},
+      {"AUTOEXEC.BAT", {"PATH C:\\DOS"}},
+      {"WINDOWS/SYSTEM.INI", {"[boot]", "shell=progman.exe"}}}},
+    {"Beta",
+     'B',
+     {{"CONFIG.SYS", {"FILES=40"}},
+      {"AUTOEXEC.BAT", {"NET START"}},
+      {"WINDOWS/SYSTEM.INI", {"[boot]", "shell=progman.exe"}}}},
+    {"Gamma",
+     'G',
+     {{"CONFIG.SYS", {"SHELL=C:\\COMMAND.COM /P"}}, {"WINDOWS/SYSTEM.INI", {"[boot]", "shell=progman.exe"}}}},
+};
+
 // The CRC-32 of zip and PNG: reflected, polynomial 0xEDB88320.
 std::uint32_t Crc32(const std::string &bytes) {
     std::uint32_t crc = 0xFFFFFFFF;
@@ -175,28 +193,35 @@ std::vector<std::string> LeftOver(const std::string &drive) {
 }
 const std::vector<std::string> kNone;
 
-// Whether the files are exactly the configuration's and a BOOTMIX.SUM that
-// lists each with its checksum and size.
-bool Whole(FileMap files, const Configuration &c) {
+// What a run switches the drive to: its arguments and the files it leaves
+// there, beside their record.
+struct Switch {
+    std::string name;
+    std::vector<std::string> args;
+    FileMap files;
+};
+
+// Whether the files are exactly the switch's and a BOOTMIX.SUM that lists
+// each with its checksum and size.
+bool Whole(FileMap files, const Switch &to) {
     auto record = files.extract("BOOTMIX.SUM");
-    return record && files == c.Files() && ReadRecord(record.mapped()) == RecordOf(c.Files());
+    return record && files == to.files && ReadRecord(record.mapped()) == RecordOf(to.files);
 }
 
-testing::AssertionResult HoldsWhole(const std::string &drive, const Configuration &c) {
+testing::AssertionResult HoldsWhole(const std::string &drive, const Switch &to) {
     FileMap files = DriveFiles(drive);
-    if (Whole(files, c)) return testing::AssertionSuccess();
+    if (Whole(files, to)) return testing::AssertionSuccess();
     testing::AssertionResult failure = testing::AssertionFailure();
-    failure << "the drive does not hold exactly " << c.name << "'s files and their record:" << Describe(files);
+    failure << "the drive does not hold exactly the files of " << to.name << " and their record:" << Describe(files);
     if (files.contains("BOOTMIX.SUM")) failure << "\nBOOTMIX.SUM:\n" << files["BOOTMIX.SUM"];
     return failure;
 }
 
-// After a run from one configuration to another was cut short or failed:
-// without BOOTMIX.NEW the drive holds one of the two whole (temporary
-// files aside); with it, every file of the drive is whole, one of the
-// two's, for the next run to repair.
-testing::AssertionResult WholeOrRepairable(const std::string &drive, const Configuration &from,
-                                           const Configuration &to) {
+// After a run from one switch to another was cut short or failed: without
+// BOOTMIX.NEW the drive holds one of the two whole (temporary files
+// aside); with it, every file of the drive is whole, one of the two's, for
+// the next run to repair.
+testing::AssertionResult WholeOrRepairable(const std::string &drive, const Switch &from, const Switch &to) {
     FileMap files = DriveFiles(drive), kept;
     for (const auto &[path, bytes] : files)
         if (!IsTemporary(path)) kept[path] = bytes;
@@ -205,82 +230,104 @@ testing::AssertionResult WholeOrRepairable(const std::string &drive, const Confi
         return testing::AssertionFailure() << "without BOOTMIX.NEW the drive holds neither " << from.name << " nor "
                                            << to.name << " whole:" << Describe(files);
     }
-    const FileMap fromFiles = from.Files(), toFiles = to.Files();
     for (const auto &[path, bytes] : kept) {
         if (path == "BOOTMIX.SUM") continue;
-        auto a = fromFiles.find(path), b = toFiles.find(path);
-        if ((a == fromFiles.end() || a->second != bytes) && (b == toFiles.end() || b->second != bytes))
+        auto a = from.files.find(path), b = to.files.find(path);
+        if ((a == from.files.end() || a->second != bytes) && (b == to.files.end() || b->second != bytes))
             return testing::AssertionFailure()
                    << "'" << path << "' is a file of neither " << from.name << " nor " << to.name << Describe(files);
     }
     return testing::AssertionSuccess();
 }
 
-// A drive in a scratch directory with the configuration file beside it.
+// A drive in a scratch directory with configuration files beside it: the
+// configurations as bootmix.cfg, and kDry as export.cfg.
 struct Drive {
     harness::ScratchDir dir;
     std::string drive = dir / "drive";
 
     explicit Drive(const std::vector<Configuration> &configurations, bool inMemory = true) : dir(inMemory) {
         harness::WriteBytes(dir / "bootmix.cfg", ConfigFile(configurations));
+        harness::WriteBytes(dir / "export.cfg", ConfigFile(kDry));
         std::filesystem::create_directories(drive);
     }
     harness::Outcome Run(const std::vector<std::string> &args, const harness::Setup &setup = {}) const {
         return harness::RunIn(dir, BOOTMIX, args, "", {}, setup);
     }
-    // Writes the configuration; the run must succeed in silence.
-    void Write(const Configuration &c) const {
-        harness::Outcome outcome = Run({"write", c.name, "drive"});
+    // Switches the drive; the run must succeed in silence.
+    void SwitchTo(const Switch &to) const {
+        harness::Outcome outcome = Run(to.args);
         ASSERT_EQ(outcome.errors, "");
         ASSERT_EQ(outcome.exitCode, 0);
-        ASSERT_TRUE(HoldsWhole(drive, c));
-    }
-    // The microseconds a write of each configuration takes here, at most
-    // (to draw moments from, never to judge).
-    long Duration() const {
-        long longest = 1;
-        for (const Configuration &c : kStress) {
-            auto start = std::chrono::steady_clock::now();
-            Run({"write", c.name, "drive"});
-            auto took = std::chrono::steady_clock::now() - start;
-            longest = std::max<long>(longest, std::chrono::duration_cast<std::chrono::microseconds>(took).count());
-        }
-        return longest;
+        ASSERT_TRUE(HoldsWhole(drive, to));
     }
 };
 
+// The writes of the three configurations of kStress and the FreeDOS
+// export of kDry, whose files an export into an empty drive shows.
+const std::vector<Switch> &Switches() {
+    static const std::vector<Switch> switches = [] {
+        std::vector<Switch> made;
+        for (const Configuration &c : kStress) made.push_back({c.name, {"write", c.name, "drive"}, c.Files()});
+        Drive d(std::vector<Configuration>{});
+        Switch exported = {"the export", {"-Cexport.cfg", "export", "freedos", "drive"}, {}};
+        harness::Outcome outcome = d.Run(exported.args);
+        EXPECT_EQ(outcome.errors, "");
+        exported.files = DriveFiles(d.drive);
+        exported.files.erase("BOOTMIX.SUM");
+        made.push_back(exported);
+        return made;
+    }();
+    return switches;
+}
+
+// The microseconds a switch takes here, at most (to draw moments from,
+// never to judge).
+long Duration(const Drive &d) {
+    long longest = 1;
+    for (const Switch &to : Switches()) {
+        auto start = std::chrono::steady_clock::now();
+        d.Run(to.args);
+        auto took = std::chrono::steady_clock::now() - start;
+        longest = std::max<long>(longest, std::chrono::duration_cast<std::chrono::microseconds>(took).count());
+    }
+    return longest;
+}
+
 // A run killed at a random moment, by SIGKILL or SIGTERM, leaves the drive
-// whole or repairable; the next run, of any configuration, then succeeds
+// whole or repairable; the next run, a write or an export, then succeeds
 // without -f and leaves exactly its files and their record, and no
 // temporary file. SIGTERM lets the run take its temporary files away.
 TEST(BootmixStress, DISABLED_KilledRunIsRepairedByTheNext) {
+    const std::vector<Switch> &switches = Switches();
+    const int count = static_cast<int>(switches.size());
     Drive d(kStress);
-    ASSERT_NO_FATAL_FAILURE(d.Write(kStress[0]));
-    const long duration = d.Duration();
-    ASSERT_NO_FATAL_FAILURE(d.Write(kStress[0]));
+    const long duration = Duration(d);
+    ASSERT_NO_FATAL_FAILURE(d.SwitchTo(switches[0]));
     std::mt19937 random(26);
-    int now = 0;  // the configuration the drive holds
+    int now = 0;  // the switch the drive holds
     for (int signal : {SIGKILL, SIGTERM}) {
         for (int attempt = 0; attempt < 80; ++attempt) {
             SCOPED_TRACE(std::string(strsignal(signal)) + ", try " + std::to_string(attempt));
-            int to = (now + 1 + static_cast<int>(random() % 2)) % 3, next = static_cast<int>(random() % 3);
+            int to = (now + 1 + static_cast<int>(random() % (count - 1))) % count;
+            int next = static_cast<int>(random() % count);
             harness::Setup setup;
             setup.killSignal = signal;
             setup.killAfterMicroseconds = static_cast<long>(random() % (duration * 3 / 2 + 1));
-            harness::Outcome killed = d.Run({"write", kStress[to].name, "drive"}, setup);
+            harness::Outcome killed = d.Run(switches[to].args, setup);
             if (killed.signal == 0) {
                 EXPECT_EQ(killed.errors, "");
                 EXPECT_EQ(killed.exitCode, 0);
             }
-            EXPECT_TRUE(WholeOrRepairable(d.drive, kStress[now], kStress[to]));
+            EXPECT_TRUE(WholeOrRepairable(d.drive, switches[now], switches[to]));
             if (signal == SIGTERM) {
                 EXPECT_EQ(LeftOver(d.drive), kNone);
             }
 
-            harness::Outcome repair = d.Run({"write", kStress[next].name, "drive"});
+            harness::Outcome repair = d.Run(switches[next].args);
             EXPECT_EQ(repair.errors, "");
             EXPECT_EQ(repair.exitCode, 0);
-            ASSERT_TRUE(HoldsWhole(d.drive, kStress[next]));
+            ASSERT_TRUE(HoldsWhole(d.drive, switches[next]));
             now = next;
         }
     }
@@ -323,12 +370,12 @@ TEST(BootmixStress, DISABLED_FullFileSystemThenARunWithRoom) {
     int succeeded = 0;
     for (long blocks = 0; blocks < 96 && succeeded < 3; ++blocks) {
         SCOPED_TRACE("room for " + std::to_string(blocks) + " blocks");
-        const Configuration &from = kStress[blocks % 3], &to = kStress[(blocks + 1) % 3];
+        const Switch &from = Switches()[blocks % 4], &to = Switches()[(blocks + 1) % 4];
         std::filesystem::remove(filler);
-        ASSERT_NO_FATAL_FAILURE(d.Write(from));
+        ASSERT_NO_FATAL_FAILURE(d.SwitchTo(from));
         ASSERT_NO_FATAL_FAILURE(FillAllBut(filler, blocks));
 
-        harness::Outcome full = d.Run({"write", to.name, "drive"});
+        harness::Outcome full = d.Run(to.args);
         std::filesystem::remove(filler);
         if (full.exitCode == 0) {
             EXPECT_EQ(full.errors, "");
@@ -341,7 +388,7 @@ TEST(BootmixStress, DISABLED_FullFileSystemThenARunWithRoom) {
         EXPECT_TRUE(WholeOrRepairable(d.drive, from, to));
         EXPECT_EQ(LeftOver(d.drive), kNone);
 
-        harness::Outcome room = d.Run({"write", to.name, "drive"});
+        harness::Outcome room = d.Run(to.args);
         EXPECT_EQ(room.errors, "");
         EXPECT_EQ(room.exitCode, 0);
         ASSERT_TRUE(HoldsWhole(d.drive, to));
@@ -357,7 +404,10 @@ std::string WaitingLine(const Drive &d) {
     EXPECT_GE(lock, 0);
     EXPECT_EQ(flock(lock, LOCK_EX), 0);
     const FileMap before = DriveFiles(d.drive);
-    harness::Started run = harness::Start({BOOTMIX, "write", kStress[1].name, "drive"}, d.dir.path);
+    const Switch &to = Switches()[1];
+    std::vector<std::string> argv = {BOOTMIX};
+    argv.insert(argv.end(), to.args.begin(), to.args.end());
+    harness::Started run = harness::Start(argv, d.dir.path);
     std::string line = harness::ReadErrorLine(&run);
     EXPECT_TRUE(line.starts_with("Bootmix: ") && line.ends_with("\n")) << line;
     EXPECT_EQ(DriveFiles(d.drive), before);
@@ -365,48 +415,51 @@ std::string WaitingLine(const Drive &d) {
     harness::Outcome outcome = harness::Finish(&run);
     EXPECT_EQ(outcome.errors, line);
     EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_TRUE(HoldsWhole(d.drive, kStress[1]));
+    EXPECT_TRUE(HoldsWhole(d.drive, to));
     return line;
 }
 
 TEST(BootmixStress, DISABLED_SecondRunWaitsForTheLock) {
     Drive d(kStress);
-    ASSERT_NO_FATAL_FAILURE(d.Write(kStress[0]));
+    ASSERT_NO_FATAL_FAILURE(d.SwitchTo(Switches()[0]));
     WaitingLine(d);
 }
 
-// Two or three runs of different configurations started together on one
-// directory: each succeeds, says at most that it waits, and the drive
-// holds one of them whole, as if they ran one after the other; of two, the
-// one that waited ran last.
+// Two or three runs of different switches (writes and an export) started
+// together on one directory: each succeeds, says at most that it waits,
+// and the drive holds one of them whole, as if they ran one after the
+// other; of two, the one that waited ran last.
 TEST(BootmixStress, DISABLED_RunsAtOnceTakeTurns) {
+    const std::vector<Switch> &switches = Switches();
     Drive d(kStress);
-    ASSERT_NO_FATAL_FAILURE(d.Write(kStress[0]));
+    ASSERT_NO_FATAL_FAILURE(d.SwitchTo(switches[0]));
     const std::string waiting = WaitingLine(d);
-    const long duration = d.Duration();
+    const long duration = Duration(d);
     std::mt19937 random(2626);
     for (int attempt = 0; attempt < 80; ++attempt) {
         SCOPED_TRACE("try " + std::to_string(attempt));
-        std::vector<int> order = {0, 1, 2};
+        std::vector<int> order = {0, 1, 2, 3};
         std::shuffle(order.begin(), order.end(), random);
         order.resize(attempt % 4 == 3 ? 3 : 2);
         std::vector<harness::Started> runs;
         for (int c : order) {
             if (!runs.empty() && attempt % 2 == 1) usleep(static_cast<useconds_t>(random() % (duration + 1)));
-            runs.push_back(harness::Start({BOOTMIX, "write", kStress[c].name, "drive"}, d.dir.path));
+            std::vector<std::string> argv = {BOOTMIX};
+            argv.insert(argv.end(), switches[c].args.begin(), switches[c].args.end());
+            runs.push_back(harness::Start(argv, d.dir.path));
         }
         std::vector<int> waited;
         for (std::size_t i = 0; i < runs.size(); ++i) {
             harness::Outcome outcome = harness::Finish(&runs[i]);
-            EXPECT_EQ(outcome.exitCode, 0) << kStress[order[i]].name << ": " << outcome.errors;
+            EXPECT_EQ(outcome.exitCode, 0) << switches[order[i]].name << ": " << outcome.errors;
             EXPECT_TRUE(outcome.errors.empty() || outcome.errors == waiting) << outcome.errors;
             if (outcome.errors == waiting) waited.push_back(order[i]);
         }
         FileMap files = DriveFiles(d.drive);
         int holds = -1;
         for (int c : order)
-            if (Whole(files, kStress[c])) holds = c;
-        ASSERT_NE(holds, -1) << "the drive holds no one configuration whole:" << Describe(files);
+            if (Whole(files, switches[c])) holds = c;
+        ASSERT_NE(holds, -1) << "the drive holds no one switch whole:" << Describe(files);
         if (order.size() == 2 && waited.size() == 1) {
             EXPECT_EQ(holds, waited[0]);
         }
@@ -454,7 +507,7 @@ testing::AssertionResult Clean(const harness::Outcome &outcome) {
 
 // A folder or file of the drive, the record, the new record or the drive
 // itself replaced by a link to a directory outside, or to a file there,
-// over and over while a run switches the drive: no byte outside the
+// over and over while a run writes or exports: no byte outside the
 // directory changes, and each run succeeds or refuses cleanly.
 TEST(BootmixStress, DISABLED_LinksPlantedDuringTheRunLetNothingOut) {
     Drive d(kStress);
@@ -463,7 +516,8 @@ TEST(BootmixStress, DISABLED_LinksPlantedDuringTheRunLetNothingOut) {
                                   {"SYSTEM.INI", "outside system"},  {"PROTOCOL.INI", "outside protocol"},
                                   {"BIG.TXT", "outside big"},        {"BOOTMIX.SUM", "outside record"},
                                   {"WIN/SYSTEM.INI", "outside win"}, {"NET/PROTOCOL.INI", "outside net"},
-                                  {"DATA/BIG.TXT", "outside data"},  {"KEEP", "outside keep"}};
+                                  {"DATA/BIG.TXT", "outside data"},  {"KEEP", "outside keep"},
+                                  {"FDCONFIG.SYS", "outside menu"},  {"WINDOWS/SYSTEM.INI", "outside windows"}};
     for (const auto &[path, bytes] : outsideFiles) harness::Make(d.dir, {"outside/" + path, bytes});
     const std::map<std::string, std::string> outsideTree = harness::Tree(outside);
     struct Link {
@@ -473,29 +527,32 @@ TEST(BootmixStress, DISABLED_LinksPlantedDuringTheRunLetNothingOut) {
         {"WIN", ""},
         {"NET", ""},
         {"DATA", ""},
+        {"WINDOWS", ""},
         {"WIN/SYSTEM.INI", "/SYSTEM.INI"},
         {"CONFIG.SYS", "/CONFIG.SYS"},
         {"AUTOEXEC.BAT", "/NEW.BAT"},
         {"DATA/BIG.TXT", "/BIG.TXT"},
+        {"FDCONFIG.SYS", "/FDCONFIG.SYS"},
         {"BOOTMIX.SUM", "/BOOTMIX.SUM"},
         {"BOOTMIX.NEW", "/BOOTMIX.NEW"},
         {"", ""},
     };
-    const std::pair<int, int> switches[] = {{0, 1}, {1, 0}, {0, 2}, {2, 1}, {1, 2}, {2, 0}};
+    const std::pair<int, int> pairs[] = {{0, 1}, {1, 0}, {0, 2}, {2, 3}, {3, 1}, {1, 2}, {2, 0}, {3, 0}};
+    const std::vector<Switch> &switches = Switches();
     unsigned seed = 1;
     for (const Link &link : links) {
         for (int attempt = 0; attempt < 24; ++attempt) {
-            const auto &[from, to] = switches[attempt % 6];
-            SCOPED_TRACE("link at '" + link.entry + "', try " + std::to_string(attempt) + ", " + kStress[from].name +
-                         " to " + kStress[to].name);
+            const Switch &from = switches[pairs[attempt % 8].first], &to = switches[pairs[attempt % 8].second];
+            SCOPED_TRACE("link at '" + link.entry + "', try " + std::to_string(attempt) + ", " + from.name + " to " +
+                         to.name);
             std::filesystem::remove_all(d.drive);
             std::filesystem::remove_all(aside);
             std::filesystem::create_directories(d.drive);
-            ASSERT_NO_FATAL_FAILURE(d.Write(kStress[from]));
+            ASSERT_NO_FATAL_FAILURE(d.SwitchTo(from));
 
             pid_t planter = StartPlanter(link.entry.empty() ? d.drive : d.drive + "/" + link.entry,
                                          outside + link.target, aside, spare, seed++);
-            harness::Outcome outcome = d.Run({"write", kStress[to].name, "drive"});
+            harness::Outcome outcome = d.Run(to.args);
             kill(planter, SIGKILL);
             waitpid(planter, nullptr, 0);
             std::filesystem::remove(spare);
@@ -609,24 +666,6 @@ void ExpectActionsTaken(const std::string &output, FileMap before, FileMap after
     for (const auto &[path, said] : explained) EXPECT_TRUE(said) << "'" << path << "' changed, and -n did not say so";
 }
 
-// Two configurations and one without an AUTOEXEC.BAT, of files that export
-// takes too.
-const std::vector<Configuration> kDry = {
-    {"Alpha",
-     'A',
-     {{"CONFIG.SYS", {"FILES=30", "REM Alpha"}},
-      {"AUTOEXEC.BAT", {"PATH C:\\DOS"}},
-      {"WINDOWS/SYSTEM.INI", {"[boot]", "shell=progman.exe"}}}},
-    {"Beta",
-     'B',
-     {{"CONFIG.SYS", {"FILES=40"}},
-      {"AUTOEXEC.BAT", {"NET START"}},
-      {"WINDOWS/SYSTEM.INI", {"[boot]", "shell=progman.exe"}}}},
-    {"Gamma",
-     'G',
-     {{"CONFIG.SYS", {"SHELL=C:\\COMMAND.COM /P"}}, {"WINDOWS/SYSTEM.INI", {"[boot]", "shell=progman.exe"}}}},
-};
-
 // -n against the real run, from drives as a user leaves them: for each,
 // the dry run changes nothing and prints the actions, then the real run
 // takes them; both say the same on standard error and end alike.
@@ -655,6 +694,7 @@ TEST(BootmixStress, DISABLED_DryRunPrintsWhatTheRealRunDoes) {
          {"-f", "Gamma"}},
         {"a read-only file", {{"write", "Alpha", "drive"}}, {}, "CONFIG.SYS", {"Beta"}},
         {"a read-only file, -f", {{"write", "Alpha", "drive"}}, {}, "CONFIG.SYS", {"-f", "Beta"}},
+        {"the user's FDCONFIG.SYS", {}, {{"FDCONFIG.SYS", "MENU=Mine\r\n"}}, "", {"Alpha"}},
         {"after export freedos", {{"export", "freedos", "drive"}}, {}, "", {"Beta"}},
         {"export freedos after a write", {{"write", "Alpha", "drive"}}, {}, "", {"export"}},
     };
