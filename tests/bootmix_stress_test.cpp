@@ -15,6 +15,7 @@
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -357,41 +358,73 @@ void FillAllBut(const std::string &filler, long blocks) {
     close(fd);
 }
 
-// A run on a drive that is full, with room for a few blocks more each
-// time, fails with "No space left on device" and leaves the drive whole
-// or repairable and no temporary file; once there is room, the next run
-// succeeds without -f and leaves exactly its files.
+// A run from one switch to another on a file system that the filling
+// leaves short of room: it switches the drive whole, or fails with "No
+// space left on device" and leaves the drive whole or repairable and no
+// temporary file; then, with room again, the same run succeeds without -f
+// and leaves exactly its files. True when the short run had room enough.
+bool ShortOfRoom(const Drive &d, const Switch &from, const Switch &to, const std::function<void()> &fill,
+                 const std::function<void()> &unfill) {
+    static const std::regex noSpace("Bootmix: can't [a-z ]+ '[^'\n]*': No space left on device\n");
+    fill();
+    harness::Outcome full = d.Run(to.args);
+    unfill();
+    if (full.exitCode == 0) {
+        EXPECT_EQ(full.errors, "");
+        EXPECT_TRUE(HoldsWhole(d.drive, to));
+        return true;
+    }
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_TRUE(std::regex_match(full.errors, noSpace)) << full.errors;
+    EXPECT_TRUE(WholeOrRepairable(d.drive, from, to));
+    EXPECT_EQ(LeftOver(d.drive), kNone);
+
+    harness::Outcome room = d.Run(to.args);
+    EXPECT_EQ(room.errors, "");
+    EXPECT_EQ(room.exitCode, 0);
+    EXPECT_TRUE(HoldsWhole(d.drive, to));
+    return false;
+}
+
+// The drive on a full tmpfs, with room for a block more each time, until
+// three runs have had room.
 TEST(BootmixStress, DISABLED_FullFileSystemThenARunWithRoom) {
     Drive d(kStress, false);
     Mounted tmpfs(d.drive, "size=1m,mode=0755");
     if (!tmpfs.mounted) GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
     const std::string filler = d.drive + "/FILLER";
-    static const std::regex noSpace("Bootmix: can't [a-z ]+ '[^'\n]*': No space left on device\n");
     int succeeded = 0;
     for (long blocks = 0; blocks < 96 && succeeded < 3; ++blocks) {
         SCOPED_TRACE("room for " + std::to_string(blocks) + " blocks");
         const Switch &from = Switches()[blocks % 4], &to = Switches()[(blocks + 1) % 4];
-        std::filesystem::remove(filler);
         ASSERT_NO_FATAL_FAILURE(d.SwitchTo(from));
-        ASSERT_NO_FATAL_FAILURE(FillAllBut(filler, blocks));
+        succeeded += ShortOfRoom(
+            d, from, to, [&] { FillAllBut(filler, blocks); }, [&] { std::filesystem::remove(filler); });
+        ASSERT_FALSE(HasFailure());
+    }
+    EXPECT_GT(succeeded, 0) << "no run had room enough";
+}
 
-        harness::Outcome full = d.Run(to.args);
-        std::filesystem::remove(filler);
-        if (full.exitCode == 0) {
-            EXPECT_EQ(full.errors, "");
-            EXPECT_TRUE(HoldsWhole(d.drive, to));
-            ++succeeded;
-            continue;
-        }
-        EXPECT_EQ(full.exitCode, 1);
-        EXPECT_TRUE(std::regex_match(full.errors, noSpace)) << full.errors;
-        EXPECT_TRUE(WholeOrRepairable(d.drive, from, to));
-        EXPECT_EQ(LeftOver(d.drive), kNone);
-
-        harness::Outcome room = d.Run(to.args);
-        EXPECT_EQ(room.errors, "");
-        EXPECT_EQ(room.exitCode, 0);
-        ASSERT_TRUE(HoldsWhole(d.drive, to));
+// The drive on a tmpfs with room for a few files or folders more, one
+// more each time, until three runs have had room.
+TEST(BootmixStress, DISABLED_NoFreeInodeThenARunWithRoom) {
+    Drive d(kStress, false);
+    Mounted tmpfs(d.drive, "size=4m,nr_inodes=1000,mode=0755");
+    if (!tmpfs.mounted) GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    auto limit = [&](unsigned long inodes) {
+        std::string options = "nr_inodes=" + std::to_string(inodes);
+        ASSERT_EQ(mount("tmpfs", d.drive.c_str(), "tmpfs", MS_REMOUNT, options.c_str()), 0) << std::strerror(errno);
+    };
+    int succeeded = 0;
+    for (unsigned long more = 0; more < 24 && succeeded < 3; ++more) {
+        SCOPED_TRACE("room for " + std::to_string(more) + " inodes");
+        const Switch &from = Switches()[more % 4], &to = Switches()[(more + 1) % 4];
+        ASSERT_NO_FATAL_FAILURE(d.SwitchTo(from));
+        struct statvfs counts;
+        ASSERT_EQ(statvfs(d.drive.c_str(), &counts), 0);
+        succeeded += ShortOfRoom(
+            d, from, to, [&] { limit(counts.f_files - counts.f_ffree + more); }, [&] { limit(1000); });
+        ASSERT_FALSE(HasFailure());
     }
     EXPECT_GT(succeeded, 0) << "no run had room enough";
 }
@@ -410,6 +443,9 @@ std::string WaitingLine(const Drive &d) {
     harness::Started run = harness::Start(argv, d.dir.path);
     std::string line = harness::ReadErrorLine(&run);
     EXPECT_TRUE(line.starts_with("Bootmix: ") && line.ends_with("\n")) << line;
+    // Still waiting a while later, and still nothing changed.
+    usleep(20000);
+    EXPECT_EQ(waitpid(run.pid, nullptr, WNOHANG), 0);
     EXPECT_EQ(DriveFiles(d.drive), before);
     close(lock);
     harness::Outcome outcome = harness::Finish(&run);
@@ -493,6 +529,26 @@ pid_t StartPlanter(const std::string &entry, const std::string &target, const st
     }
 }
 
+// Every entry below the directory and the directory itself, with what
+// lstat tells of it beyond its bytes: a file truncated or written, a mode
+// changed, an entry made and taken away again shows.
+std::map<std::string, std::string> Stamps(const std::string &top) {
+    std::map<std::string, std::string> stamps;
+    auto stamp = [&stamps](const std::string &name, const std::string &path) {
+        struct stat status;
+        std::ostringstream text;
+        if (lstat(path.c_str(), &status) == 0)
+            text << std::oct << status.st_mode << std::dec << " " << status.st_uid << ":" << status.st_gid << " "
+                 << status.st_size << " " << status.st_mtim.tv_sec << "." << status.st_mtim.tv_nsec << " "
+                 << status.st_ctim.tv_sec << "." << status.st_ctim.tv_nsec;
+        stamps[name] = text.str();
+    };
+    stamp(".", top);
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(top))
+        stamp(std::filesystem::relative(entry.path(), top).string(), entry.path().string());
+    return stamps;
+}
+
 // Each run either succeeds in silence or refuses with messages of its own.
 testing::AssertionResult Clean(const harness::Outcome &outcome) {
     bool said = outcome.errors.empty() || outcome.errors.ends_with("\n");
@@ -519,7 +575,7 @@ TEST(BootmixStress, DISABLED_LinksPlantedDuringTheRunLetNothingOut) {
                                   {"DATA/BIG.TXT", "outside data"},  {"KEEP", "outside keep"},
                                   {"FDCONFIG.SYS", "outside menu"},  {"WINDOWS/SYSTEM.INI", "outside windows"}};
     for (const auto &[path, bytes] : outsideFiles) harness::Make(d.dir, {"outside/" + path, bytes});
-    const std::map<std::string, std::string> outsideTree = harness::Tree(outside);
+    const std::map<std::string, std::string> outsideTree = harness::Tree(outside), outsideStamps = Stamps(outside);
     struct Link {
         std::string entry, target;  // below the drive, and below the outside directory
     };
@@ -558,6 +614,7 @@ TEST(BootmixStress, DISABLED_LinksPlantedDuringTheRunLetNothingOut) {
             std::filesystem::remove(spare);
             EXPECT_TRUE(Clean(outcome));
             ASSERT_EQ(harness::Tree(outside), outsideTree);
+            ASSERT_EQ(Stamps(outside), outsideStamps);
         }
     }
 }
