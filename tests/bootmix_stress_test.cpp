@@ -19,22 +19,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <optional>
 #include <random>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "harness/background.h"
@@ -82,10 +78,10 @@ std::string ConfigFile(const std::vector<Configuration> &configurations) {
     return Dos(text);
 }
 
-// Three configurations of different files: one has a folder the others
-// lack, one a folder of its own, two a long file (longer than the
-// writer's buffer, so that a run spends a while on it), one no
-// AUTOEXEC.BAT.
+// Three configurations of different files: Alpha and Beta each have a
+// folder of their own, Alpha and Gamma a long file (longer than the
+// writer's buffer, so that a run spends a while on it) in a folder they
+// share, Gamma no AUTOEXEC.BAT.
 const std::vector<Configuration> kStress = {
     {"Alpha",
      'A',
@@ -101,8 +97,8 @@ const std::vector<Configuration> kStress = {
     {"Gamma", 'G', {{"CONFIG.SYS", {"SHELL=C:\\COMMAND.COM /P"}}, {"DATA/BIG.TXT", Numbered("Gamma data line", 2000)}}},
 };
 
-// Two configurations and one without an AUTOEXEC.BAT, of files that export
-// takes too.
+// Three configurations, one without an AUTOEXEC.BAT, all of one
+// SYSTEM.INI, so that export takes them.
 const std::vector<Configuration> kDry = {
     {"Alpha",
      'A',
