@@ -304,7 +304,7 @@ TEST(BootmixStress, DISABLED_KilledRunIsRepairedByTheNext) {
     std::mt19937 random(26);
     int now = 0;  // the switch the drive holds
     for (int signal : {SIGKILL, SIGTERM}) {
-        for (int attempt = 0; attempt < 80; ++attempt) {
+        for (int attempt = 0; attempt < 120; ++attempt) {
             SCOPED_TRACE(std::string(strsignal(signal)) + ", try " + std::to_string(attempt));
             int to = (now + 1 + static_cast<int>(random() % (count - 1))) % count;
             int next = static_cast<int>(random() % count);
@@ -425,11 +425,12 @@ TEST(BootmixStress, DISABLED_NoFreeInodeThenARunWithRoom) {
     EXPECT_GT(succeeded, 0) << "no run had room enough";
 }
 
-// A run that finds the drive locked waits, says so once on standard error
-// and changes nothing until the lock is let go; then it switches the
+// A run that finds the drive locked says so once on standard error and
+// waits, having changed nothing; once the lock is let go it switches the
 // drive. The line it says is the one the runs below may say.
 std::string WaitingLine(const Drive &d) {
-    int lock = open((d.drive + "/BOOTMIX.SUM").c_str(), O_RDONLY);
+    // Not inherited by the run, whose copy would hold the lock on.
+    int lock = open((d.drive + "/BOOTMIX.SUM").c_str(), O_RDONLY | O_CLOEXEC);
     EXPECT_GE(lock, 0);
     EXPECT_EQ(flock(lock, LOCK_EX), 0);
     const FileMap before = DriveFiles(d.drive);
@@ -437,11 +438,10 @@ std::string WaitingLine(const Drive &d) {
     std::vector<std::string> argv = {BOOTMIX};
     argv.insert(argv.end(), to.args.begin(), to.args.end());
     harness::Started run = harness::Start(argv, d.dir.path);
-    std::string line = harness::ReadErrorLine(&run);
-    EXPECT_TRUE(line.starts_with("Bootmix: ") && line.ends_with("\n")) << line;
-    // Still waiting a while later, and still nothing changed.
-    usleep(20000);
-    EXPECT_EQ(waitpid(run.pid, nullptr, WNOHANG), 0);
+    std::string line = harness::ErrorsUntilItWaits(&run);
+    EXPECT_TRUE(line.starts_with("Bootmix: ") && line.ends_with("\n") && line.find('\n') == line.size() - 1)
+        << "said before it waits: " << line;
+    EXPECT_EQ(waitpid(run.pid, nullptr, WNOHANG), 0) << "it did not wait";
     EXPECT_EQ(DriveFiles(d.drive), before);
     close(lock);
     harness::Outcome outcome = harness::Finish(&run);
@@ -671,18 +671,24 @@ std::string BackupName(const std::string &path) {
     return (hasExtension ? path.substr(0, dot) : path) + ".BAK";
 }
 
-// The actions a dry run prints: "verb path", the path below the drive
-// (after the directory and a '/', when it is given so).
-std::vector<std::pair<std::string, std::string>> Actions(const std::string &output) {
-    std::vector<std::pair<std::string, std::string>> actions;
-    static const std::regex action("(write|replace|remove|back up|refuse) (drive/)?(.+)");
+// An action a dry run prints: the verb, a TAB, the path below the drive,
+// and for "back up" another TAB and the name the file is kept as.
+struct Action {
+    std::string verb, path, keptAs;
+};
+
+std::vector<Action> Actions(const std::string &output) {
+    std::vector<Action> actions;
+    static const std::regex action("(write|replace|remove|refuse)\t([^\t]+)|back up\t([^\t]+)\t([^\t]+)");
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
         std::smatch parts;
-        if (std::regex_match(line, parts, action))
-            actions.emplace_back(parts[1], parts[3]);
-        else
+        if (!std::regex_match(line, parts, action))
             ADD_FAILURE() << "not an action: " << line;
+        else if (parts[1].matched)
+            actions.push_back({parts[1], parts[2], ""});
+        else
+            actions.push_back({"back up", parts[3], parts[4]});
     }
     return actions;
 }
@@ -699,8 +705,8 @@ void ExpectActionsTaken(const std::string &output, FileMap before, FileMap after
         if (!after.contains(path) || after[path] != bytes) explained[path] = false;
     for (const auto &[path, bytes] : after)
         if (!before.contains(path)) explained[path] = false;
-    for (const auto &[verb, path] : Actions(output)) {
-        SCOPED_TRACE(verb + " " + path);
+    for (const auto &[verb, path, keptAs] : Actions(output)) {
+        SCOPED_TRACE(verb + " " + path + " " + keptAs);
         bool was = before.contains(path), is = after.contains(path);
         if (verb == "write" || verb == "replace") {
             EXPECT_EQ(was, verb == "replace");
@@ -708,9 +714,9 @@ void ExpectActionsTaken(const std::string &output, FileMap before, FileMap after
         } else if (verb == "remove") {
             EXPECT_TRUE(was && !is);
         } else if (verb == "back up") {
-            const std::string backup = BackupName(path);
-            EXPECT_TRUE(was && after.contains(backup) && after[backup] == before[path]);
-            explained[backup] = true;
+            EXPECT_EQ(keptAs, BackupName(path));
+            EXPECT_TRUE(was && after.contains(keptAs) && after[keptAs] == before[path]);
+            explained[keptAs] = true;
         } else {
             EXPECT_TRUE(was == is && (!was || before[path] == after[path]));
         }
@@ -790,7 +796,7 @@ TEST(BootmixStress, DISABLED_DryRunPrintsWhatTheRealRunDoes) {
             wanted = after;
         }
         if (real.exitCode != 0 && after == before) {
-            for (const auto &[verb, path] : Actions(dry.output))
+            for (const auto &[verb, path, keptAs] : Actions(dry.output))
                 if (verb == "refuse") {
                     EXPECT_NE(real.errors.find("'" + path + "'"), std::string::npos) << path;
                 }

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fstream>
+#include <sstream>
 
 namespace harness {
 
@@ -20,6 +22,20 @@ bool ReadSome(int fd, std::string *into) {
     if (count <= 0) return false;
     into->append(chunk, static_cast<std::size_t>(count));
     return true;
+}
+
+// Whether the process waits for a lock: /proc/locks lists each waiter as
+// "N: -> FLOCK  ADVISORY  WRITE pid ...".
+bool WaitsForALock(pid_t pid) {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        std::string number, arrow, kind, mode, access;
+        pid_t holder = 0;
+        if (fields >> number >> arrow >> kind >> mode >> access >> holder && arrow == "->" && holder == pid)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -50,10 +66,14 @@ Started Start(const std::vector<std::string> &argv, const std::string &workdir) 
     return started;
 }
 
-std::string ReadErrorLine(Started *started) {
+std::string ErrorsUntilItWaits(Started *started) {
     std::size_t from = started->errorsRead.size();
-    while (started->errorsRead.find('\n', from) == std::string::npos)
-        if (!ReadSome(started->errors, &started->errorsRead)) break;
+    for (bool waits = false, open = true; open && !waits;) {
+        // Checked before the read, so that what came before the wait is read after it.
+        waits = WaitsForALock(started->pid);
+        struct pollfd fd = {started->errors, POLLIN, 0};
+        while (open && poll(&fd, 1, waits ? 0 : 10) > 0) open = ReadSome(started->errors, &started->errorsRead);
+    }
     return started->errorsRead.substr(from);
 }
 

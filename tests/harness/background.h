@@ -18,19 +18,20 @@ struct Started {
     pid_t pid = -1;
     int output = -1;
     int errors = -1;
-    std::string errorsRead;  // what ReadErrorLine took from standard error
+    std::string errorsRead;  // what ErrorsUntilItWaits took from standard error
 };
 
 // Starts the program (argv[0] is its path) in the working directory, with
 // an empty environment.
 Started Start(const std::vector<std::string> &argv, const std::string &workdir);
 
-// Reads standard error until a line feed; the line, with it, or what came
-// before the program closed it.
-std::string ReadErrorLine(Started *started);
+// Reads standard error until the program waits for a file lock (as
+// /proc/locks shows it) or closes standard error; what it read. What a
+// program prints before it waits is all there then.
+std::string ErrorsUntilItWaits(Started *started);
 
 // Waits for the program to end; everything it printed, on standard error
-// also the part ReadErrorLine took, and how it ended.
+// also the part ErrorsUntilItWaits took, and how it ended.
 Outcome Finish(Started *started);
 
 }  // namespace harness
