@@ -136,9 +136,9 @@ Record RecordOf(const FileMap &files) {
     return record;
 }
 
-// The entries of a BOOTMIX.SUM: lines ended by CR LF, each 8 hex digits of
-// CRC-32, a size and the file's DOS path, separated by blanks. The path
-// loses a drive prefix and leading backslashes, its backslashes become '/'.
+// The entries of a BOOTMIX.SUM: lines ended by CR LF, each 8 hex digits
+// of CRC-32 in capitals, a blank, the size, a blank and the file's DOS
+// path below the root, folders separated by backslashes.
 Record ReadRecord(const std::string &bytes) {
     Record record;
     std::size_t at = 0;
@@ -146,16 +146,14 @@ Record ReadRecord(const std::string &bytes) {
         std::size_t end = bytes.find("\r\n", at);
         std::string line = bytes.substr(at, end == std::string::npos ? std::string::npos : end - at);
         at = end == std::string::npos ? bytes.size() : end + 2;
-        static const std::regex entry("([0-9A-Fa-f]{8})[ \t]+([0-9]+)[ \t]+(.+)");
+        static const std::regex entry("([0-9A-F]{8}) ([0-9]+) ([^\\\\/\r\n][^/\r\n]*)");
         std::smatch parts;
         if (end == std::string::npos || !std::regex_match(line, parts, entry)) {
             record["unreadable line: " + line] = {};
             continue;
         }
-        std::string path = harness::Replaced(parts[3], "\\", "/");
-        if (path.size() >= 2 && path[1] == ':') path.erase(0, 2);
-        path.erase(0, path.find_first_not_of('/'));
-        record[path] = {static_cast<std::uint32_t>(std::stoul(parts[1], nullptr, 16)), std::stoul(parts[2])};
+        record[harness::Replaced(parts[3], "\\", "/")] = {static_cast<std::uint32_t>(std::stoul(parts[1], nullptr, 16)),
+                                                          std::stoul(parts[2])};
     }
     return record;
 }
@@ -390,7 +388,8 @@ TEST(BootmixStress, DISABLED_FullFileSystemThenARunWithRoom) {
     if (!tmpfs.mounted) GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
     const std::string filler = d.drive + "/FILLER";
     int succeeded = 0;
-    for (long blocks = 0; blocks < 96 && succeeded < 3; ++blocks) {
+    int tries = 0;
+    for (long blocks = 0; blocks < 96 && succeeded < 3; ++blocks, ++tries) {
         SCOPED_TRACE("room for " + std::to_string(blocks) + " blocks");
         const Switch &from = Switches()[blocks % 4], &to = Switches()[(blocks + 1) % 4];
         ASSERT_NO_FATAL_FAILURE(d.SwitchTo(from));
@@ -399,6 +398,7 @@ TEST(BootmixStress, DISABLED_FullFileSystemThenARunWithRoom) {
         ASSERT_FALSE(HasFailure());
     }
     EXPECT_GT(succeeded, 0) << "no run had room enough";
+    EXPECT_LT(succeeded, tries) << "every run had room enough";
 }
 
 // The drive on a tmpfs with room for a few files or folders more, one
@@ -412,7 +412,8 @@ TEST(BootmixStress, DISABLED_NoFreeInodeThenARunWithRoom) {
         ASSERT_EQ(mount("tmpfs", d.drive.c_str(), "tmpfs", MS_REMOUNT, options.c_str()), 0) << std::strerror(errno);
     };
     int succeeded = 0;
-    for (unsigned long more = 0; more < 24 && succeeded < 3; ++more) {
+    int tries = 0;
+    for (unsigned long more = 0; more < 24 && succeeded < 3; ++more, ++tries) {
         SCOPED_TRACE("room for " + std::to_string(more) + " inodes");
         const Switch &from = Switches()[more % 4], &to = Switches()[(more + 1) % 4];
         ASSERT_NO_FATAL_FAILURE(d.SwitchTo(from));
@@ -423,6 +424,7 @@ TEST(BootmixStress, DISABLED_NoFreeInodeThenARunWithRoom) {
         ASSERT_FALSE(HasFailure());
     }
     EXPECT_GT(succeeded, 0) << "no run had room enough";
+    EXPECT_LT(succeeded, tries) << "every run had room enough";
 }
 
 // A run that finds the drive locked says so once on standard error and
