@@ -130,6 +130,10 @@ void Complain(const char *format, ...) {
     va_end(arguments);
 }
 
+bool IsTheConfigFile(std::uint64_t device, std::uint64_t inode) {
+    return ConfigFile.fd >= 0 && ConfigFile.opened.st_dev == device && ConfigFile.opened.st_ino == inode;
+}
+
 bool LoadConfigForReading(const char *option, const ReaderReport *report) {
     Failure failure;
     // An empty -C is a usage error, refused before.

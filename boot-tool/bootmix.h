@@ -2,6 +2,7 @@
 // configuration file it reads and the configuration a verb works on.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -40,6 +41,10 @@ extern const char *ConfigPath;
 // report, or is printed on standard error when it is null. False after
 // saying why the file cannot be read.
 bool LoadConfigForReading(const char *option, const ReaderReport *report);
+
+// Whether the file of the device and inode is the configuration file the
+// run read.
+bool IsTheConfigFile(std::uint64_t device, std::uint64_t inode);
 
 // The menu record of the configuration the user named: a menu name,
 // matched ignoring case and the white space at its ends; else a single

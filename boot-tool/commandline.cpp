@@ -91,7 +91,7 @@ constexpr option LongOptions[] = {
 bool ParseOptions(int argc, char **argv, BootmixRequest *request, int *exitCode, int *given) {
     opterr = 0;
     int option;
-    while ((option = getopt_long(argc, argv, ":C:D:I:vh", LongOptions, nullptr)) != -1) {
+    while ((option = getopt_long(argc, argv, ":C:D:I:vfnh", LongOptions, nullptr)) != -1) {
         switch (option) {
         case 'h':
         case LongHelp: return PrintAndEnd(exitCode, "%s", UsageText);
@@ -111,6 +111,14 @@ bool ParseOptions(int argc, char **argv, BootmixRequest *request, int *exitCode,
         case 'v':
             request->verbose = true;
             *given |= TakesVerbose;
+            break;
+        case 'f':
+            request->force = true;
+            *given |= TakesForce;
+            break;
+        case 'n':
+            request->dryRun = true;
+            *given |= TakesDryRun;
             break;
         case ':': return UsageError(exitCode, Formatted(OptionNeedsValue, optopt));
         default:
@@ -142,6 +150,8 @@ bool ParseCommandLine(int argc, char **argv, const BootmixVerb *verbs, BootmixRe
         return UsageError(exitCode, Formatted(VerbTakesNoOption, verb.name,
                                               extra & TakesIds       ? "-I"
                                               : extra & TakesVerbose ? "-v"
+                                              : extra & TakesForce   ? "-f"
+                                              : extra & TakesDryRun  ? "-n"
                                                                      : "-D"));
     request->operands = argv + optind + 1;
     request->operandCount = argc - optind - 1;

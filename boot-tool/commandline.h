@@ -8,6 +8,8 @@ enum VerbOption {
     TakesIds = 1,      // -I<ids>
     TakesVerbose = 2,  // -v
     TakesDefault = 4,  // -D<configuration>[,<seconds>]
+    TakesForce = 8,    // -f
+    TakesDryRun = 16,  // -n
 };
 
 struct BootmixRequest;
@@ -30,6 +32,8 @@ struct BootmixRequest {
     // and the 10 digits. Empty without -I.
     char moreIds[26 + 10 + 1];
     bool verbose;         // -v
+    bool force;           // -f: replace files Bootmix did not write, keeping each as its .BAK
+    bool dryRun;          // -n: say what the run would do, and change nothing
     char *defaultChoice;  // -D: the configuration, or null
     int countdown;        // -D: the seconds after its last comma, or -1
 

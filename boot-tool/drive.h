@@ -31,20 +31,28 @@ bool OpenDrive(const char *directory);
 // Plans lines for the file that a section name (a DOS path) names on the
 // drive, after the lines planned there before; the nodes of lines move.
 // section names the section they come from, or is null for a file that
-// the export makes, which no section may share. The path is checked as it
-// stands on the drive now. False after saying why it cannot be written.
+// the export makes, which no section may share. False after saying why it
+// cannot be written.
 bool AddToDrive(const char *dosName, List *lines, const char *section);
 
-// Makes the folders the planned files need and saves every file as the
-// tools save theirs, as DOS text, printing the path of each when verbose.
-// Every file is written and synced beside its place before the first one
-// is put in place: a failure until then leaves the drive as it was (the
-// folders made are taken away again). False after saying why one failed.
-bool SaveDrive(bool verbose);
+// Saves the planned files. Under an exclusive lock on the drive's record
+// (BOOTMIX.SUM, made when missing; a run that finds it held says so once
+// and waits), every action is decided before anything changes: a file is
+// written where there is none; replaced where the record lists it with its
+// size and CRC-32 and it may be written, else refused, or with -f kept as
+// its .BAK first; a planned file without lines is not written; a file the
+// record lists that the run does not write is removed, or refused when it
+// changed since (with -f kept as its .BAK). With -n the decided actions
+// are printed and nothing changes. Then every new file is written and
+// synced beside its place, the new record as BOOTMIX.NEW, the files are
+// put in place, the old ones removed, and BOOTMIX.NEW becomes BOOTMIX.SUM:
+// a failure before the first file is in place leaves the drive as it was,
+// one after it leaves what the next run repairs. noteFreedos: say that an
+// FDCONFIG.SYS stays beside the CONFIG.SYS written. The run's exit code.
+int SaveDrive(const BootmixRequest *request, bool noteFreedos);
 
 // write "Configuration" <directory>: every file section of the file, for
-
 // the configuration, into the directory, as DOS text; a section with no
-// line for it gives an empty file, and sections of one path one file.
-// Every check is made before the first file is written.
+// line for it gives no file, and sections of one path one file. Every
+// check is made before the first file is written.
 int WriteConfiguration(const BootmixRequest *request);

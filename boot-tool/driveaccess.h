@@ -48,8 +48,9 @@ struct DriveAccess {
     // Makes a new file of the bytes in the folder under a name of
     // DriveTempPattern, given in name (NAME_MAX + 1 characters), and syncs
     // it. Until it is renamed or removed, a signal that ends the program
-    // removes it.
-    bool (*create)(void *state, const char *folder, const char *bytes, std::size_t size, char *name);
+    // removes it. like: the name of the file of the folder it is to
+    // replace, whose owner, mode and attributes it takes; null for none.
+    bool (*create)(void *state, const char *folder, const char *like, const char *bytes, std::size_t size, char *name);
     // Renames an entry of the folder, over what has the new name.
     bool (*rename)(void *state, const char *folder, const char *from, const char *to);
     // Removes a file of the folder.
@@ -59,7 +60,8 @@ struct DriveAccess {
     bool (*removeFolder)(void *state, const char *folder, const char *name);
     // Removes the files of DriveTempPattern in the folder.
     bool (*removeLeftovers)(void *state, const char *folder);
-    // Makes every rename and removal so far last.
+    // Makes every rename and removal so far last, in every folder looked
+    // at or written in.
     bool (*sync)(void *state);
     // Takes the drive's lock: exclusive for a run that changes the drive,
     // shared for one that only looks. Without wait, fails with EWOULDBLOCK

@@ -130,6 +130,9 @@ bool Look(void *state, const char *folder, const char *name, DriveEntry *entry) 
     *entry = DriveEntry{};
     Descriptor fd(OpenFolder(Of(state), folder));
     if (fd.fd < 0) return errno == ENOENT;
+    // A folder looked at is one the run may change: sync takes it too, and
+    // no operation that changes the drive needs memory.
+    if (!Touch(Of(state), folder)) return false;
     DIR *directory = fdopendir(dup(fd.fd));
     if (directory == nullptr) return false;
     // The very spelling when the folder has it, else the first in byte order.
@@ -218,20 +221,32 @@ bool WriteAll(int fd, const char *bytes, std::size_t size) {
         bytes += written;
         size -= static_cast<std::size_t>(written);
     }
-    return fsync(fd) == 0;
+    return true;
 }
 
-bool Create(void *state, const char *folder, const char *bytes, std::size_t size, char *name) {
+// Gives the new file the owner, mode and attributes of the file of the
+// name in its folder, when it is a regular file there.
+bool KeepLike(int fd, int folder, const char *like) {
+    if (like == nullptr) return true;
+    Descriptor old(openat(folder, like, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat status;
+    if (old.fd < 0 || fstat(old.fd, &status) != 0 || !S_ISREG(status.st_mode)) return true;
+    return KeepOwnerModeAndAttributes(fd, old.fd, status);
+}
+
+bool Create(void *state, const char *folder, const char *like, const char *bytes, std::size_t size, char *name) {
     DirectoryDrive &drive = Of(state);
     auto *file = static_cast<PendingFile *>(std::calloc(1, sizeof(PendingFile)));
-    if (file == nullptr || (file->folderPath = strdup(folder)) == nullptr) {
+    if (file == nullptr || (file->folderPath = strdup(folder)) == nullptr || !Touch(drive, folder)) {
+        if (file != nullptr) std::free(file->folderPath);
         std::free(file);
         errno = ENOMEM;
         return false;
     }
     file->folder = OpenFolder(drive, folder);
     std::memcpy(file->name, DriveTempPattern, sizeof DriveTempPattern);
-    int fd = file->folder < 0 ? -1 : CreateNewFile(file->folder, file->name, 0666, &file->guard);
+    int fd = file->folder < 0 ? -1
+                              : CreateNewFile(file->folder, file->name, like != nullptr ? 0600 : 0666, &file->guard);
     if (fd < 0) {
         int error = errno;
         if (file->folder >= 0) close(file->folder);
@@ -242,7 +257,7 @@ bool Create(void *state, const char *folder, const char *bytes, std::size_t size
     }
     file->next = drive.pending;
     drive.pending = file;
-    bool written = WriteAll(fd, bytes, size);
+    bool written = WriteAll(fd, bytes, size) && KeepLike(fd, file->folder, like) && fsync(fd) == 0;
     int error = errno;
     close(fd);
     if (!written) {
@@ -257,7 +272,6 @@ bool Create(void *state, const char *folder, const char *bytes, std::size_t size
 
 bool Rename(void *state, const char *folder, const char *from, const char *to) {
     DirectoryDrive &drive = Of(state);
-    if (!Touch(drive, folder)) return false;
     if (PendingFile **pending = FindPending(drive, folder, from)) {
         if (!PutInPlace(&(*pending)->guard, to)) return false;
         DropPending(pending);
@@ -274,19 +288,18 @@ bool Remove(void *state, const char *folder, const char *name) {
         DropPending(pending);
         return true;
     }
-    if (!Touch(drive, folder)) return false;
     Descriptor fd(OpenFolder(drive, folder));
     return fd.fd >= 0 && unlinkat(fd.fd, name, 0) == 0;
 }
 
 bool MakeFolder(void *state, const char *folder, const char *name) {
     Descriptor fd(OpenFolder(Of(state), folder));
-    return fd.fd >= 0 && Touch(Of(state), folder) && mkdirat(fd.fd, name, 0777) == 0;
+    return fd.fd >= 0 && mkdirat(fd.fd, name, 0777) == 0;
 }
 
 bool RemoveFolder(void *state, const char *folder, const char *name) {
     Descriptor fd(OpenFolder(Of(state), folder));
-    return fd.fd >= 0 && Touch(Of(state), folder) && unlinkat(fd.fd, name, AT_REMOVEDIR) == 0;
+    return fd.fd >= 0 && unlinkat(fd.fd, name, AT_REMOVEDIR) == 0;
 }
 
 bool RemoveLeftovers(void *state, const char *folder) {
@@ -308,6 +321,7 @@ bool Sync(void *state) {
     DirectoryDrive &drive = Of(state);
     for (const TouchedFolder *touched = drive.touched; touched != nullptr; touched = touched->next) {
         Descriptor fd(OpenFolder(drive, touched->path));
+        if (fd.fd < 0 && errno == ENOENT) continue;  // removed, as the run emptied it
         if (fd.fd < 0 || fsync(fd.fd) != 0) return false;
     }
     return true;

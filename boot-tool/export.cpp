@@ -625,5 +625,5 @@ int ExportConfigurations(const BootmixRequest *request) {
     if (!PlanOutput(&run, run.kind->configFile)) return ExitFailure;
     MakeAutoexec(&run);
     if (!PlanOutput(&run, AutoexecBat)) return ExitFailure;
-    return SaveDrive(request->verbose) ? ExitSuccess : ExitFailure;
+    return SaveDrive(request, false);
 }

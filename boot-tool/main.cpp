@@ -17,10 +17,11 @@ namespace {
 constexpr BootmixVerb Verbs[] = {
     {"list", 0, 0, "", nullptr, 0, ListConfigurations},
     {"show", 1, 2, "a configuration", nullptr, TakesIds, ShowConfiguration},
-    {"write", 2, 2, "a configuration and a directory", nullptr, TakesIds | TakesVerbose, WriteConfiguration},
+    {"write", 2, 2, "a configuration and a directory", nullptr, TakesIds | TakesVerbose | TakesForce | TakesDryRun,
+     WriteConfiguration},
     {"check", 0, 0, "", nullptr, TakesIds, CheckConfigFile},
-    {"export", 2, 2, "msdos6 or freedos and a directory", "msdos6 or freedos", TakesDefault | TakesVerbose,
-     ExportConfigurations},
+    {"export", 2, 2, "msdos6 or freedos and a directory", "msdos6 or freedos",
+     TakesDefault | TakesVerbose | TakesForce | TakesDryRun, ExportConfigurations},
     {nullptr, 0, 0, nullptr, nullptr, 0, nullptr},
 };
 

@@ -8,9 +8,10 @@
 constexpr char UsageText[] =
     "Usage: Bootmix [-C<file>] list\n"
     "       Bootmix [-C<file>] [-I<ids>] show \"Configuration\" [section]\n"
-    "       Bootmix [-C<file>] [-I<ids>] [-v] write \"Configuration\" <directory>\n"
+    "       Bootmix [-C<file>] [-I<ids>] [-v] [-f] [-n]\n"
+    "               write \"Configuration\" <directory>\n"
     "       Bootmix [-C<file>] [-I<ids>] check\n"
-    "       Bootmix [-C<file>] [-D<configuration>[,<seconds>]] [-v]\n"
+    "       Bootmix [-C<file>] [-D<configuration>[,<seconds>]] [-v] [-f] [-n]\n"
     "               export msdos6|freedos <directory>\n"
     "       Bootmix --help | -h      Bootmix --version\n"
     "Lists, shows, writes, checks and exports the configurations of a\n"
@@ -34,6 +35,10 @@ constexpr char UsageText[] =
     "               export: the menu's default choice, and a countdown of\n"
     "               0 to 90 seconds before it is taken\n"
     "  -v           write, export: print the path of every file written\n"
+    "  -f           write, export: replace a file Bootmix did not write, or a\n"
+    "               read-only one, keeping the old file as its .BAK\n"
+    "  -n           write, export: print what the run would do, a file a\n"
+    "               line, and change nothing\n"
     "  -h, --help   print this help\n"
     "  --version    print the version\n"
     "\n"
@@ -81,10 +86,21 @@ constexpr char FileAndFolder[] = "'%s' cannot be both a file and a folder";
 constexpr char CantMakeFolder[] = "can't make folder '%s': %s";
 constexpr char CantWriteFile[] = "can't write '%s': %s";
 constexpr char CantSyncDirectory[] = "can't sync the directory of '%s': %s";
-constexpr char ReplacedMeanwhile[] = "'%s' was replaced during the run";
 constexpr char CantUseDirectory[] = "can't use directory '%s': %s";
 constexpr char PointsOutside[] = "section name '%s' points outside the directory";
 constexpr char SameFileAsExport[] = "section '%s' is written to the same file as the export's '%s'";
+constexpr char CantRemoveFile[] = "can't remove '%s': %s";
+constexpr char WaitingForDrive[] = "waiting for another program to release '%s'...";
+// The drive's own paths below, as the drive spells them.
+constexpr char NotWrittenByBootmix[] = "'%s' was not written by Bootmix; -f replaces it and keeps it as '%s'";
+constexpr char ReadOnlyTarget[] = "'%s' is read-only; -f replaces it and keeps it as '%s'";
+constexpr char ChangedSinceWritten[] = "'%s' changed since Bootmix wrote it; left as it is";
+constexpr char KeptTwice[] = "'%s' and '%s' would both be kept as '%s'";
+constexpr char KeptOverWritten[] = "'%s' would be kept as '%s', which the run writes";
+constexpr char OneDosFile[] = "'%s' and '%s' are one DOS file";
+constexpr char FreedosReadsFirst[] = "FreeDOS reads '%s' before '%s'";
+constexpr char ReplacesConfigFile[] = "section '%s' would replace the configuration file";
+constexpr char ReplacesRecord[] = "section '%s' would replace Bootmix's record '%s'";
 
 // export. A refusal of a line names it: "FILE:LINE: " and the reason.
 constexpr char RefusedLine[] = "%s:%d: %s";

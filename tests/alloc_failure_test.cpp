@@ -368,16 +368,17 @@ std::string BootFile(const std::vector<std::string> &moreLines = {}) {
                            })));
 }
 
-// The file and a target directory that holds the CONFIG.SYS of an earlier run.
+// The file and a target directory that holds the CONFIG.SYS of an earlier
+// run, in the drive's record.
 Files BootFiles(const std::string &file) {
-    return {{"bootmix.cfg", file}, {"drive/CONFIG.SYS", Dos("FILES=20\nBUFFERS=10\n")}};
+    return harness::Recorded({{"bootmix.cfg", file}, {"drive/CONFIG.SYS", Dos("FILES=20\nBUFFERS=10\n")}});
 }
 
 // What a failing write or export may print: out of memory, or the save of
 // one of its files that cannot have the memory for its paths.
 std::vector<std::string> SaveMessages(const std::string &configFile) {
     return {kBootmixOutOfMemory, CantWrite("drive/" + configFile), CantWrite("drive/AUTOEXEC.BAT"),
-            CantWrite("drive/WINDOWS/SYSTEM.INI")};
+            CantWrite("drive/WINDOWS/SYSTEM.INI"), CantWrite("drive/BOOTMIX.NEW")};
 }
 
 std::vector<BootmixPoint> BootmixPoints() {

@@ -24,7 +24,9 @@ namespace {
 using harness::Case;
 using harness::CaseName;
 using harness::Dos;
+using harness::DriveRecord;
 using harness::Files;
+using harness::Recorded;
 using harness::Replaced;
 
 struct BootmixWrite : testing::TestWithParam<Case> {};
@@ -32,7 +34,8 @@ struct BootmixWrite : testing::TestWithParam<Case> {};
 TEST_P(BootmixWrite, Case) { harness::RunCase(BOOTMIX, GetParam()); }
 
 // Two configurations; CONFIG.SYS under three names, a section without a
-// line for Beta, a folder, and the end mark of a DOS text file.
+// line for Beta (which makes no file), a folder, and the end mark of a DOS
+// text file.
 const std::string kDrive = Dos("[menu]\n"
                                "\tA\tAlpha\n"
                                "\tB\tBeta\n"
@@ -58,68 +61,63 @@ const std::string kBetaSystem = Dos("[boot]\nshell=progman.exe\n");
 
 std::vector<Case> WriteCases() {
     const Files cfg = {{"bootmix.cfg", kDrive}, {"drive/", ""}};
-    const Files beta = {{"bootmix.cfg", kDrive},
-                        {"drive/CONFIG.SYS", kBetaConfig},
-                        {"drive/AUTOEXEC.BAT", ""},
-                        {"drive/WIN/SYSTEM.INI", kBetaSystem}};
+    const Files beta = Recorded(
+        {{"bootmix.cfg", kDrive}, {"drive/CONFIG.SYS", kBetaConfig}, {"drive/WIN/SYSTEM.INI", kBetaSystem}});
     const std::string stale = Dos("PATH C:\\DOS\n");
+    const Files alpha = {{"drive/CONFIG.SYS", Dos("FILES=30\nLASTDRIVE=Z\n")}, {"drive/AUTOEXEC.BAT", stale}};
     return {
         {.name = "EveryFileAsDosText", .before = cfg, .args = {"write", "Beta", "drive"}, .after = beta},
         {.name = "VerbosePrintsEveryPath",
          .before = cfg,
          .args = {"-v", "write", "b", "drive//"},
-         .output = "drive/CONFIG.SYS\ndrive/AUTOEXEC.BAT\ndrive/WIN/SYSTEM.INI\n",
+         .output = "drive/CONFIG.SYS\ndrive/WIN/SYSTEM.INI\n",
          .after = beta},
         {.name = "AbsoluteDirectory",
          .before = cfg,
          .args = {"write", "Beta", "{dir}/drive", "-v"},
-         .output = "{dir}/drive/CONFIG.SYS\n{dir}/drive/AUTOEXEC.BAT\n{dir}/drive/WIN/SYSTEM.INI\n",
+         .output = "{dir}/drive/CONFIG.SYS\n{dir}/drive/WIN/SYSTEM.INI\n",
          .after = beta},
         {.name = "MoreIds",
          .before = cfg,
          .args = {"write", "-IN", "Beta", "drive"},
-         .after = Files{{"bootmix.cfg", kDrive},
-                        {"drive/CONFIG.SYS",
-                         Dos("FILES=30\n   BUFFERS=20  \nDEVICE=C:\\NET\\NET.SYS\nLASTDRIVE=Z\nREM last\n")},
-                        {"drive/AUTOEXEC.BAT", ""},
-                        {"drive/WIN/SYSTEM.INI", kBetaSystem}}},
+         .after = Recorded(
+             {{"bootmix.cfg", kDrive},
+              {"drive/CONFIG.SYS", Dos("FILES=30\n   BUFFERS=20  \nDEVICE=C:\\NET\\NET.SYS\nLASTDRIVE=Z\nREM last\n")},
+              {"drive/WIN/SYSTEM.INI", kBetaSystem}})},
         {.name = "FileWithLineFeedsGivesDosText",
          .before = {{"bootmix.cfg", Replaced(kDrive, "\r\n", "\n")}, {"drive/", ""}},
          .args = {"write", "Beta", "drive"},
-         .after = Files{{"bootmix.cfg", Replaced(kDrive, "\r\n", "\n")},
-                        {"drive/CONFIG.SYS", kBetaConfig},
-                        {"drive/AUTOEXEC.BAT", ""},
-                        {"drive/WIN/SYSTEM.INI", kBetaSystem}}},
-        // Every file of the configuration is replaced, so that no file of
-        // another one stays; other files are left alone.
+         .after = Recorded({{"bootmix.cfg", Replaced(kDrive, "\r\n", "\n")},
+                            {"drive/CONFIG.SYS", kBetaConfig},
+                            {"drive/WIN/SYSTEM.INI", kBetaSystem}})},
+        // Every file of the configuration that Bootmix wrote is replaced,
+        // and one it wrote that the configuration has no line for goes, so
+        // that no file of another one stays; other files are left alone.
         {.name = "StaleFilesAreReplaced",
-         .before = {{"bootmix.cfg", kDrive},
-                    {"drive/CONFIG.SYS", Dos("FILES=30\nLASTDRIVE=Z\n")},
-                    {"drive/AUTOEXEC.BAT", stale},
-                    {"drive/COMMAND.COM", "MZ"}},
+         .before = {{"bootmix.cfg", kDrive}, alpha[0], alpha[1], DriveRecord(alpha), {"drive/COMMAND.COM", "MZ"}},
          .args = {"write", "Beta", "drive"},
-         .after = Files{{"bootmix.cfg", kDrive},
-                        {"drive/CONFIG.SYS", kBetaConfig},
-                        {"drive/AUTOEXEC.BAT", ""},
-                        {"drive/WIN/SYSTEM.INI", kBetaSystem},
-                        {"drive/COMMAND.COM", "MZ"}}},
+         .after =
+             [&] {
+                 Files after = beta;
+                 after.push_back({"drive/COMMAND.COM", "MZ"});
+                 return after;
+             }()},
         {.name = "AnotherConfiguration",
-         .before = {{"bootmix.cfg", kDrive}, {"drive/WIN/SYSTEM.INI", kBetaSystem}},
-         .args = {"write", "Alpha", "drive"},
-         .after = Files{{"bootmix.cfg", kDrive},
-                        {"drive/CONFIG.SYS", Dos("FILES=30\nLASTDRIVE=Z\n")},
-                        {"drive/AUTOEXEC.BAT", stale},
-                        {"drive/WIN/SYSTEM.INI", ""}}},
+         .before = beta,
+         .args = {"write", "-v", "Alpha", "drive"},
+         .output = "drive/CONFIG.SYS\ndrive/AUTOEXEC.BAT\n",
+         .after = Recorded({{"bootmix.cfg", kDrive}, alpha[0], alpha[1]})},
         // As on DOS, a name there in another case is the same file or
-        // folder, and keeps its own name.
+        // folder, and keeps its own name; the record matches names so too.
         {.name = "CaseVariantsAreReused",
-         .before = {{"bootmix.cfg", kDrive}, {"drive/config.sys", "old"}, {"drive/Win/System.ini", "old"}},
+         .before = {{"bootmix.cfg", kDrive},
+                    {"drive/config.sys", "old"},
+                    {"drive/Win/System.ini", "old"},
+                    DriveRecord({{"drive/CONFIG.SYS", "old"}, {"drive/WIN/SYSTEM.INI", "old"}})},
          .args = {"write", "Beta", "drive", "-v"},
-         .output = "drive/config.sys\ndrive/AUTOEXEC.BAT\ndrive/Win/System.ini\n",
-         .after = Files{{"bootmix.cfg", kDrive},
-                        {"drive/config.sys", kBetaConfig},
-                        {"drive/AUTOEXEC.BAT", ""},
-                        {"drive/Win/System.ini", kBetaSystem}}},
+         .output = "drive/config.sys\ndrive/Win/System.ini\n",
+         .after = Recorded(
+             {{"bootmix.cfg", kDrive}, {"drive/config.sys", kBetaConfig}, {"drive/Win/System.ini", kBetaSystem}})},
         // The drive and leading backslashes are dropped; '\' and '/'
         // separate folders, which are made, spelled as first named; empty
         // and "." components are dropped.
@@ -133,17 +131,17 @@ std::vector<Case> WriteCases() {
                     {"drive/", ""}},
          .args = {"write", "-v", "Alpha", "drive"},
          .output = "drive/DOS/A.INI\ndrive/DOS/Sub/B.INI\ndrive/etc/x\ndrive/one/two/three\ndrive/unix/style\n",
-         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n"
-                                            "[file=C:\\DOS\\A.INI]\n\tA\ta\n"
-                                            "[file=c:\\dos\\Sub\\B.INI]\n\tA\tb\n"
-                                            "[file=\\etc\\x]\n\tA\tx\n"
-                                            "[file=D:one\\.\\two\\\\three]\n\tA\t3\n"
-                                            "[file=c:/unix/style]\n\tA\tu\n")},
-                        {"drive/DOS/A.INI", Dos("a\n")},
-                        {"drive/DOS/Sub/B.INI", Dos("b\n")},
-                        {"drive/etc/x", Dos("x\n")},
-                        {"drive/one/two/three", Dos("3\n")},
-                        {"drive/unix/style", Dos("u\n")}}},
+         .after = Recorded({{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n"
+                                                "[file=C:\\DOS\\A.INI]\n\tA\ta\n"
+                                                "[file=c:\\dos\\Sub\\B.INI]\n\tA\tb\n"
+                                                "[file=\\etc\\x]\n\tA\tx\n"
+                                                "[file=D:one\\.\\two\\\\three]\n\tA\t3\n"
+                                                "[file=c:/unix/style]\n\tA\tu\n")},
+                            {"drive/DOS/A.INI", Dos("a\n")},
+                            {"drive/DOS/Sub/B.INI", Dos("b\n")},
+                            {"drive/etc/x", Dos("x\n")},
+                            {"drive/one/two/three", Dos("3\n")},
+                            {"drive/unix/style", Dos("u\n")}})},
 
         // Refusals: nothing is written, not even the files of the sections
         // before the one refused.
@@ -165,12 +163,13 @@ std::vector<Case> WriteCases() {
         {.name = "FileWhereAFolderIsNeeded",
          .before = {{"bootmix.cfg", kDrive}, {"drive/CONFIG.SYS", "old"}, {"drive/win", "x"}},
          .args = {"write", "Beta", "drive"},
-         .errors = "Bootmix: 'drive/win' is not a directory\n",
+         .errors = "Bootmix: 'CONFIG.SYS' was not written by Bootmix; -f replaces it and keeps it as 'CONFIG.BAK'\n"
+                   "Bootmix: 'drive/win' is not a directory\n",
          .exitCode = 1},
         {.name = "FolderWhereAFileIsNeeded",
-         .before = {{"bootmix.cfg", kDrive}, {"drive/autoexec.bat/", ""}},
+         .before = {{"bootmix.cfg", kDrive}, {"drive/config.sys/", ""}},
          .args = {"write", "Beta", "drive"},
-         .errors = "Bootmix: 'drive/autoexec.bat' is not a regular file\n",
+         .errors = "Bootmix: 'drive/config.sys' is not a regular file\n",
          .exitCode = 1},
         {.name = "OneNameAsFileAndFolder",
          .before = {{"bootmix.cfg",
@@ -225,7 +224,7 @@ TEST(BootmixWriteLinks, NothingIsWrittenThroughALink) {
         {"folder to outside", "drive/WIN", "../outside", {"write", "Beta", "drive"}, "drive/WIN"},
         {"folder in another case", "drive/win", "../outside", {"write", "Beta", "drive"}, "drive/win"},
         {"folder to inside", "drive/WIN", "SYSTEM", {"write", "Beta", "drive"}, "drive/WIN"},
-        {"file to outside", "drive/AUTOEXEC.BAT", "../outside/keep", {"write", "Beta", "drive"}, "drive/AUTOEXEC.BAT"},
+        {"file to outside", "drive/AUTOEXEC.BAT", "../outside/keep", {"write", "Alpha", "drive"}, "drive/AUTOEXEC.BAT"},
         {"dangling file", "drive/config.sys", "../outside/new", {"write", "Beta", "drive"}, "drive/config.sys"},
         {"the directory", "link", "drive", {"write", "Beta", "link"}, "link"},
         {"the directory with a slash", "link", "drive", {"write", "Beta", "link/"}, "link"},
@@ -248,30 +247,31 @@ TEST(BootmixWriteLinks, NothingIsWrittenThroughALink) {
 }
 
 // A file replaced keeps its mode, also one found in another case; a new
-// folder is made where none is.
+// file gets the mode the umask leaves.
 TEST(BootmixWriteModes, ModeOfAFileThereIsKept) {
     harness::ScratchDir dir;
+    const Files old = {{"drive/CONFIG.SYS", "old"}, {"drive/win/system.ini", "old"}};
+    for (const harness::File &file : Recorded(old)) harness::Make(dir, file);
     harness::WriteBytes(dir / "bootmix.cfg", kDrive);
-    std::filesystem::create_directories(dir / "drive");
-    harness::WriteBytes(dir / "drive/CONFIG.SYS", "old");
-    harness::WriteBytes(dir / "drive/autoexec.bat", "old");
     ASSERT_EQ(chmod((dir / "drive/CONFIG.SYS").c_str(), 0640), 0);
-    ASSERT_EQ(chmod((dir / "drive/autoexec.bat").c_str(), 0604), 0);
+    ASSERT_EQ(chmod((dir / "drive/win/system.ini").c_str(), 0604), 0);
     harness::Outcome outcome = harness::RunIn(dir, BOOTMIX, {"write", "Beta", "drive"}, "", {});
     EXPECT_EQ(outcome.output, "");
     EXPECT_EQ(outcome.errors, "");
     EXPECT_EQ(outcome.exitCode, 0);
-    harness::ExpectFiles(dir, {{"bootmix.cfg", kDrive},
-                               {"drive/CONFIG.SYS", kBetaConfig},
-                               {"drive/autoexec.bat", ""},
-                               {"drive/WIN/SYSTEM.INI", kBetaSystem}});
+    harness::ExpectFiles(
+        dir,
+        Recorded({{"bootmix.cfg", kDrive}, {"drive/CONFIG.SYS", kBetaConfig}, {"drive/win/system.ini", kBetaSystem}}));
     auto mode = [&dir](const std::string &name) {
         struct stat status;
         EXPECT_EQ(stat((dir / name).c_str(), &status), 0) << name;
         return status.st_mode & 07777;
     };
     EXPECT_EQ(mode("drive/CONFIG.SYS"), 0640u);
-    EXPECT_EQ(mode("drive/autoexec.bat"), 0604u);
+    EXPECT_EQ(mode("drive/win/system.ini"), 0604u);
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(mode("drive/BOOTMIX.SUM"), 0666u & ~mask);
 }
 
 // Real start-up files, byte for byte.
@@ -358,8 +358,10 @@ TEST(BootmixWriteCorpus, WritesBackWhatEnmixAdded) {
         EXPECT_EQ(outcome.output, "");
         EXPECT_EQ(outcome.errors, "");
         EXPECT_EQ(outcome.exitCode, 0);
-        const std::map<std::string, std::string> expected = {{"CONFIG.SYS", NonBlankLines(configuration.config)},
-                                                             {"AUTOEXEC.BAT", NonBlankLines(configuration.autoexec)}};
+        Files written = {{"CONFIG.SYS", NonBlankLines(configuration.config)}};
+        if (!configuration.autoexec.empty()) written.push_back({"AUTOEXEC.BAT", NonBlankLines(configuration.autoexec)});
+        std::map<std::string, std::string> expected;
+        for (const harness::File &file : Recorded(written, "")) expected[file.name] = file.bytes;
         EXPECT_EQ(harness::Tree(dir / drive), expected);
     }
     EXPECT_EQ(harness::ReadBytes(dir / "bootmix.cfg"), cfg);
@@ -376,14 +378,15 @@ TEST(BootmixWriteImage, FilesGoOntoAFatImageAsWritten) {
     ASSERT_NE(mtype, "") << "mtype not found along PATH or in /usr/bin, /bin: install mtools (.ci/run does)";
     const std::vector<std::string> mtools = {"MTOOLS_SKIP_CHECK=1"};
 
-    // Real files, larger than a cluster, with a folder and an empty file.
+    // Real files, larger than a cluster, with a folder; a section without a
+    // line for the configuration makes no file.
     const std::string config = NonBlankLines(Corpus("msdos622-menu-config.sys"));
     const std::string autoexec = NonBlankLines(Corpus("msdos622-menu-autoexec.bat"));
     const std::string cfg = Dos("[menu]\n\tM\tMS-DOS 6.22\n\tS\tSvarDOS\n[file=C:\\CONFIG.SYS]\n") +
                             Tagged(config, "M") + Dos("[file=C:\\AUTOEXEC.BAT]\n") + Tagged(autoexec, "M") +
                             Dos("[file=C:\\WINDOWS\\SYSTEM.INI]\n\tM\t[boot]\n[file=C:\\SVARDOS\\X]\n\tS\tx\n");
     const std::map<std::string, std::string> files = {
-        {"CONFIG.SYS", config}, {"AUTOEXEC.BAT", autoexec}, {"WINDOWS/SYSTEM.INI", Dos("[boot]\n")}, {"SVARDOS/X", ""}};
+        {"CONFIG.SYS", config}, {"AUTOEXEC.BAT", autoexec}, {"WINDOWS/SYSTEM.INI", Dos("[boot]\n")}};
 
     harness::ScratchDir dir;
     harness::WriteBytes(dir / "bootmix.cfg", cfg);
@@ -392,7 +395,10 @@ TEST(BootmixWriteImage, FilesGoOntoAFatImageAsWritten) {
     ASSERT_EQ(written.errors, "");
     ASSERT_EQ(written.exitCode, 0);
     std::map<std::string, std::string> expected = files;
-    expected["WINDOWS/"] = expected["SVARDOS/"] = "";
+    expected["WINDOWS/"] = "";
+    expected["BOOTMIX.SUM"] =
+        DriveRecord({{"CONFIG.SYS", config}, {"AUTOEXEC.BAT", autoexec}, {"WINDOWS/SYSTEM.INI", Dos("[boot]\n")}}, "")
+            .bytes;
     ASSERT_EQ(harness::Tree(dir / "drive"), expected);
 
     harness::Outcome made = harness::RunIn(dir, mkfs.c_str(), {"-C", "drive.img", "1440"}, "", {});

@@ -34,7 +34,9 @@ using dosboot::Lines;
 using harness::Case;
 using harness::CaseName;
 using harness::Dos;
+using harness::DriveRecord;
 using harness::Files;
+using harness::Recorded;
 
 struct BootmixExport : testing::TestWithParam<Case> {};
 
@@ -166,18 +168,20 @@ const std::string kFreedosAutoexec = Dos(
     "PATH C:\\DOS\n");
 
 // The files of the scratch directory after an export of kMenu into drive.
+// The record lists the files in the order the export writes them: the
+// plain sections, then the menu and AUTOEXEC.BAT.
 Files Msdos6Files(const std::string &menuDefault) {
-    return {{"bootmix.cfg", kMenu},
-            {"drive/CONFIG.SYS", Msdos6Config(menuDefault)},
-            {"drive/AUTOEXEC.BAT", kMsdos6Autoexec},
-            {"drive/WINDOWS/SYSTEM.INI", kSystemIni}};
+    return Recorded({{"bootmix.cfg", kMenu},
+                     {"drive/WINDOWS/SYSTEM.INI", kSystemIni},
+                     {"drive/CONFIG.SYS", Msdos6Config(menuDefault)},
+                     {"drive/AUTOEXEC.BAT", kMsdos6Autoexec}});
 }
 
 Files FreedosFiles(const std::string &menuDefault) {
-    return {{"bootmix.cfg", kMenu},
-            {"drive/FDCONFIG.SYS", FreedosConfig(menuDefault)},
-            {"drive/AUTOEXEC.BAT", kFreedosAutoexec},
-            {"drive/WINDOWS/SYSTEM.INI", kSystemIni}};
+    return Recorded({{"bootmix.cfg", kMenu},
+                     {"drive/WINDOWS/SYSTEM.INI", kSystemIni},
+                     {"drive/FDCONFIG.SYS", FreedosConfig(menuDefault)},
+                     {"drive/AUTOEXEC.BAT", kFreedosAutoexec}});
 }
 
 // The layout of both menus, the default choice and its countdown, and the
@@ -221,25 +225,33 @@ std::vector<Case> MenuCases() {
          .before = {{"menus.cfg", kMenu}, {"out/", ""}},
          .args = {"-C{dir}/menus.cfg", "-v", "export", "msdos6", "{dir}/out"},
          .output = "{dir}/out/WINDOWS/SYSTEM.INI\n{dir}/out/CONFIG.SYS\n{dir}/out/AUTOEXEC.BAT\n",
-         .after = Files{{"menus.cfg", kMenu},
-                        {"out/CONFIG.SYS", Msdos6Config("")},
-                        {"out/AUTOEXEC.BAT", kMsdos6Autoexec},
-                        {"out/WINDOWS/SYSTEM.INI", kSystemIni}}},
-        // As write does: a file there in another case is the same file and
-        // keeps its name; other files stay.
+         .after = Recorded({{"menus.cfg", kMenu},
+                            {"out/WINDOWS/SYSTEM.INI", kSystemIni},
+                            {"out/CONFIG.SYS", Msdos6Config("")},
+                            {"out/AUTOEXEC.BAT", kMsdos6Autoexec}},
+                           "out/")},
+        // As write does: a file of Bootmix's there in another case is the
+        // same file and keeps its name; other files stay.
         {.name = "FilesThereAreReplacedUnderTheirOwnNames",
          .before = {{"bootmix.cfg", kMenu},
                     {"drive/config.sys", "old"},
                     {"drive/AutoExec.Bat", Dos("ECHO stale\n")},
                     {"drive/Windows/System.ini", "old"},
+                    DriveRecord({{"drive/CONFIG.SYS", "old"},
+                                 {"drive/AUTOEXEC.BAT", Dos("ECHO stale\n")},
+                                 {"drive/WINDOWS/SYSTEM.INI", "old"}}),
                     {"drive/COMMAND.COM", "MZ"}},
          .args = {"export", "msdos6", "drive", "-v"},
          .output = "drive/Windows/System.ini\ndrive/config.sys\ndrive/AutoExec.Bat\n",
-         .after = Files{{"bootmix.cfg", kMenu},
-                        {"drive/config.sys", Msdos6Config("")},
-                        {"drive/AutoExec.Bat", kMsdos6Autoexec},
-                        {"drive/Windows/System.ini", kSystemIni},
-                        {"drive/COMMAND.COM", "MZ"}}},
+         .after =
+             [] {
+                 Files after = Recorded({{"bootmix.cfg", kMenu},
+                                         {"drive/Windows/System.ini", kSystemIni},
+                                         {"drive/config.sys", Msdos6Config("")},
+                                         {"drive/AutoExec.Bat", kMsdos6Autoexec}});
+                 after.push_back({"drive/COMMAND.COM", "MZ"});
+                 return after;
+             }()},
         // FreeDOS reads FDCONFIG.SYS: a CONFIG.SYS there is left alone.
         {.name = "FreedosLeavesAConfigSysAlone",
          .before = {{"bootmix.cfg", kMenu}, {"drive/CONFIG.SYS", Dos("FILES=99\n")}},
@@ -315,65 +327,73 @@ std::vector<Case> ShapeCases() {
         {.name = "OneConfigurationMsdos6",
          .before = {{"bootmix.cfg", kAlone}, {"d/", ""}},
          .args = {"export", "msdos6", "d"},
-         .after = Files{{"bootmix.cfg", kAlone},
-                        {"d/CONFIG.SYS", Dos("[MENU]\nMENUITEM=A,Alone\n[COMMON]\nFILES=30\n12?DEVICE=X.SYS\n[A]\n")},
-                        {"d/AUTOEXEC.BAT", Dos("PATH C:\\DOS\n:BMX2\nGOTO %CONFIG%\n:A\nGOTO BMXEND\n:BMXEND\n")}}},
+         .after = Recorded(
+             Files{{"bootmix.cfg", kAlone},
+                   {"d/CONFIG.SYS", Dos("[MENU]\nMENUITEM=A,Alone\n[COMMON]\nFILES=30\n12?DEVICE=X.SYS\n[A]\n")},
+                   {"d/AUTOEXEC.BAT", Dos("PATH C:\\DOS\n:BMX2\nGOTO %CONFIG%\n:A\nGOTO BMXEND\n:BMXEND\n")}},
+             "d/")},
         {.name = "OneConfigurationFreedos",
          .before = {{"bootmix.cfg", Dos("[menu]\n\tA\tAlone\n[file=CONFIG.SYS]\n\tA\tFILES=30\n[file=AUTOEXEC.BAT]\n"
                                         "\tA\tPATH C:\\DOS\n\tA\t:A\n")},
                     {"d/", ""}},
          .args = {"export", "freedos", "d", "-DAlone,1"},
-         .after = Files{{"bootmix.cfg",
-                         Dos("[menu]\n\tA\tAlone\n[file=CONFIG.SYS]\n\tA\tFILES=30\n[file=AUTOEXEC.BAT]\n"
-                             "\tA\tPATH C:\\DOS\n\tA\t:A\n")},
-                        {"d/FDCONFIG.SYS", Dos("MENU 1 - Alone\nMENUDEFAULT=1,1\n1?REM\nFILES=30\n")},
-                        {"d/AUTOEXEC.BAT", Dos("PATH C:\\DOS\n:A\nIF \"%CONFIG%\"==\"1\" GOTO BMX1\nGOTO BMXEND\n"
-                                               ":BMX1\nGOTO BMXEND\n:BMXEND\n")}}},
-        // Nothing in common: no [COMMON] block. A section without lines is
-        // an empty file, as write makes it.
+         .after = Recorded(
+             Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlone\n[file=CONFIG.SYS]\n\tA\tFILES=30\n[file=AUTOEXEC.BAT]\n"
+                                       "\tA\tPATH C:\\DOS\n\tA\t:A\n")},
+                   {"d/FDCONFIG.SYS", Dos("MENU 1 - Alone\nMENUDEFAULT=1,1\n1?REM\nFILES=30\n")},
+                   {"d/AUTOEXEC.BAT", Dos("PATH C:\\DOS\n:A\nIF \"%CONFIG%\"==\"1\" GOTO BMX1\nGOTO BMXEND\n"
+                                          ":BMX1\nGOTO BMXEND\n:BMXEND\n")}},
+             "d/")},
+        // Nothing in common: no [COMMON] block. A section without lines
+        // makes no file, as with write.
         {.name = "NothingInCommonMsdos6",
          .before = {{"bootmix.cfg", kApart}, {"d/", ""}},
          .args = {"export", "msdos6", "d"},
-         .after = Files{{"bootmix.cfg", kApart},
-                        {"d/CONFIG.SYS",
-                         Dos("[MENU]\nMENUITEM=A,Alpha\nMENUITEM=B,Beta\n[A]\nFILES=30\nDOS=HIGH\n[B]\n")},
-                        {"d/AUTOEXEC.BAT", Dos("GOTO %CONFIG%\n:A\nGOTO BMXEND\n:B\nGOTO BMXEND\n:BMXEND\n")},
-                        {"d/NET/PROTOCOL.INI", ""}}},
+         .after = Recorded(
+             Files{{"bootmix.cfg", kApart},
+                   {"d/CONFIG.SYS", Dos("[MENU]\nMENUITEM=A,Alpha\nMENUITEM=B,Beta\n[A]\nFILES=30\nDOS=HIGH\n[B]\n")},
+                   {"d/AUTOEXEC.BAT", Dos("GOTO %CONFIG%\n:A\nGOTO BMXEND\n:B\nGOTO BMXEND\n:BMXEND\n")}},
+             "d/")},
         {.name = "NothingInCommonFreedos",
          .before = {{"bootmix.cfg", kApart}, {"d/", ""}},
          .args = {"export", "freedos", "d"},
-         .after = Files{{"bootmix.cfg", kApart},
-                        {"d/FDCONFIG.SYS", Dos("MENU 1 - Alpha\nMENU 2 - Beta\n12?REM\n1?FILES=30\n1?DOS=HIGH\n")},
-                        {"d/AUTOEXEC.BAT", Dos("IF \"%CONFIG%\"==\"1\" GOTO BMX1\nIF \"%CONFIG%\"==\"2\" GOTO BMX2\n"
-                                               "GOTO BMXEND\n:BMX1\nGOTO BMXEND\n:BMX2\nGOTO BMXEND\n:BMXEND\n")},
-                        {"d/NET/PROTOCOL.INI", ""}}},
+         .after = Recorded(
+             Files{{"bootmix.cfg", kApart},
+                   {"d/FDCONFIG.SYS", Dos("MENU 1 - Alpha\nMENU 2 - Beta\n12?REM\n1?FILES=30\n1?DOS=HIGH\n")},
+                   {"d/AUTOEXEC.BAT", Dos("IF \"%CONFIG%\"==\"1\" GOTO BMX1\nIF \"%CONFIG%\"==\"2\" GOTO BMX2\n"
+                                          "GOTO BMXEND\n:BMX1\nGOTO BMXEND\n:BMX2\nGOTO BMXEND\n:BMXEND\n")}},
+             "d/")},
         {.name = "NineConfigurationsAndTheirBlockNames",
          .before = {{"bootmix.cfg", NineFile()}, {"d/", ""}},
          .args = {"export", "msdos6", "d", "-DSetup 9"},
-         .after = Files{{"bootmix.cfg", NineFile()},
-                        {"d/CONFIG.SYS", harness::Replaced(NineMsdos6Config(), "[A]", "MENUDEFAULT=CFG9\r\n[A]")},
-                        {"d/AUTOEXEC.BAT", NineMsdos6Autoexec()}}},
+         .after = Recorded(
+             Files{{"bootmix.cfg", NineFile()},
+                   {"d/CONFIG.SYS", harness::Replaced(NineMsdos6Config(), "[A]", "MENUDEFAULT=CFG9\r\n[A]")},
+                   {"d/AUTOEXEC.BAT", NineMsdos6Autoexec()}},
+             "d/")},
         {.name = "NineConfigurationsFreedos",
          .before = {{"bootmix.cfg", NineFile()}, {"d/", ""}},
          .args = {"export", "freedos", "d"},
-         .after = Files{{"bootmix.cfg", NineFile()},
-                        {"d/FDCONFIG.SYS",
-                         [] {
-                             std::string file;
-                             for (int i = 1; i <= 9; ++i)
-                                 file += "MENU " + std::to_string(i) + " - Setup " + std::to_string(i) + "\n";
-                             return Dos(file + "123456789?REM\n");
-                         }()},
-                        {"d/AUTOEXEC.BAT",
-                         [] {
-                             std::string file = "ECHO every\n";
-                             for (int i = 1; i <= 9; ++i)
-                                 file += "IF \"%CONFIG%\"==\"" + std::to_string(i) + "\" GOTO BMX" + std::to_string(i) +
-                                         "\n";
-                             file += "GOTO BMXEND\n";
-                             for (int i = 1; i <= 9; ++i) file += ":BMX" + std::to_string(i) + "\nGOTO BMXEND\n";
-                             return Dos(file + ":BMXEND\n");
-                         }()}}},
+         .after = Recorded(Files{{"bootmix.cfg", NineFile()},
+                                 {"d/FDCONFIG.SYS",
+                                  [] {
+                                      std::string file;
+                                      for (int i = 1; i <= 9; ++i)
+                                          file += "MENU " + std::to_string(i) + " - Setup " + std::to_string(i) + "\n";
+                                      return Dos(file + "123456789?REM\n");
+                                  }()},
+                                 {"d/AUTOEXEC.BAT",
+                                  [] {
+                                      std::string file = "ECHO every\n";
+                                      for (int i = 1; i <= 9; ++i)
+                                          file += "IF \"%CONFIG%\"==\"" + std::to_string(i) + "\" GOTO BMX" +
+                                                  std::to_string(i) + "\n";
+                                      file += "GOTO BMXEND\n";
+                                      for (int i = 1; i <= 9; ++i)
+                                          file += ":BMX" + std::to_string(i) + "\nGOTO BMXEND\n";
+                                      return Dos(file + ":BMXEND\n");
+                                  }()}},
+                           "d/")},
         // A reader warning is said and the run goes on: a token that is no
         // block name gets CFG and its place. CFG and its own place, and
         // BMX and a digit, are block names.
@@ -382,11 +402,13 @@ std::vector<Case> ShapeCases() {
                     {"d/", ""}},
          .args = {"export", "msdos6", "d"},
          .errors = "Bootmix: bootmix.cfg:4: Illegal flag character: '_'\n",
-         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tcfg1\tOne\n\tCFG2\tTwo\n\tNET_2\tThree\n\tBMX1\tFour\n")},
-                        {"d/CONFIG.SYS", Dos("[MENU]\nMENUITEM=CFG1,One\nMENUITEM=CFG2,Two\nMENUITEM=CFG3,Three\n"
-                                             "MENUITEM=BMX1,Four\n[CFG1]\n[CFG2]\n[CFG3]\n[BMX1]\n")},
-                        {"d/AUTOEXEC.BAT", Dos("GOTO %CONFIG%\n:CFG1\nGOTO BMXEND\n:CFG2\nGOTO BMXEND\n:CFG3\n"
-                                               "GOTO BMXEND\n:BMX1\nGOTO BMXEND\n:BMXEND\n")}}},
+         .after = Recorded(
+             Files{{"bootmix.cfg", Dos("[menu]\n\tcfg1\tOne\n\tCFG2\tTwo\n\tNET_2\tThree\n\tBMX1\tFour\n")},
+                   {"d/CONFIG.SYS", Dos("[MENU]\nMENUITEM=CFG1,One\nMENUITEM=CFG2,Two\nMENUITEM=CFG3,Three\n"
+                                        "MENUITEM=BMX1,Four\n[CFG1]\n[CFG2]\n[CFG3]\n[BMX1]\n")},
+                   {"d/AUTOEXEC.BAT", Dos("GOTO %CONFIG%\n:CFG1\nGOTO BMXEND\n:CFG2\nGOTO BMXEND\n:CFG3\n"
+                                          "GOTO BMXEND\n:BMX1\nGOTO BMXEND\n:BMXEND\n")}},
+             "d/")},
     };
 }
 INSTANTIATE_TEST_SUITE_P(Shape, BootmixExport, testing::ValuesIn(ShapeCases()), CaseName);
@@ -552,10 +574,10 @@ std::vector<Case> RefusalCases() {
         {.name = "OwnJumpsAndCommentsAreKept",
          .before = {{"bootmix.cfg",
                      autoexec({"A\t:: alpha", "B\t:: beta", "A\tGOTO LATER", "A\tECHO skipped", "A\t:LATER"})},
-                    {"drive/AUTOEXEC.BAT", Dos("ECHO stale\n")}},
-
+                    {"drive/AUTOEXEC.BAT", Dos("ECHO stale\n")},
+                    DriveRecord({{"drive/AUTOEXEC.BAT", Dos("ECHO stale\n")}})},
          .args = {"export", "msdos6", "drive"},
-         .after = Files{
+         .after = Recorded(Files{
              {"bootmix.cfg", autoexec({"A\t:: alpha", "B\t:: beta", "A\tGOTO LATER", "A\tECHO skipped", "A\t:LATER"})},
              {"drive/CONFIG.SYS", Dos("[MENU]\nMENUITEM=A,Alpha\nMENUITEM=B,Beta\n"
                                       "MENUITEM=GHIJKLMN,Gamma\n[COMMON]\nFILES=30\n[A]\n"
@@ -563,7 +585,7 @@ std::vector<Case> RefusalCases() {
              {"drive/AUTOEXEC.BAT", Dos("@ECHO OFF\nGOTO %CONFIG%\n:A\nECHO alpha\nPATH C:\\DOS\n:: alpha\n"
                                         "GOTO LATER\nECHO skipped\n:LATER\nGOTO BMXEND\n:B\nECHO beta\n"
                                         "PATH C:\\DOS\n:: beta\nGOTO BMXEND\n:GHIJKLMN\nPATH C:\\DOS\n"
-                                        "GOTO BMXEND\n:BMXEND\n")}}});
+                                        "GOTO BMXEND\n:BMXEND\n")}})});
 
     // Words that only look like a jump or a setting of CONFIG are exported.
     const std::string lookalikes = Trio(
@@ -571,19 +593,22 @@ std::vector<Case> RefusalCases() {
         With(kTrioAutoexec,
              {"A\tECHO GOTO BMXEND", "B\tREM SET CONFIG=A", "G\tSET CONFIGS=1", "G\tSET CONFIG",
               "A\tIF EXIST C:\\X ECHO GOTO BMXEND", "B\tGOTOX BMXEND", "G\tFOR %%V IN (A) DO ECHO GOTO %%V"}));
-    cases.push_back({.name = "LookalikesAreKept",
-                     .before = {{"bootmix.cfg", lookalikes}, {"drive/AUTOEXEC.BAT", Dos("ECHO stale\n")}},
-                     .args = {"export", "msdos6", "drive"},
-                     .after = Files{{"bootmix.cfg", lookalikes},
-                                    {"drive/CONFIG.SYS", Dos("[MENU]\nMENUITEM=A,Alpha\nMENUITEM=B,Beta\n"
-                                                             "MENUITEM=GHIJKLMN,Gamma\n[COMMON]\nFILES=30\n[A]\n"
-                                                             "DOS=HIGH\n[B]\nSET CONFIGS=2\n[GHIJKLMN]\n")},
-                                    {"drive/AUTOEXEC.BAT",
-                                     Dos("@ECHO OFF\nGOTO %CONFIG%\n:A\nECHO alpha\nPATH C:\\DOS\nECHO GOTO BMXEND\n"
-                                         "IF EXIST C:\\X ECHO GOTO BMXEND\nGOTO BMXEND\n:B\nECHO beta\nPATH C:\\DOS\n"
-                                         "REM SET CONFIG=A\nGOTOX BMXEND\nGOTO BMXEND\n:GHIJKLMN\nPATH C:\\DOS\n"
-                                         "SET CONFIGS=1\nSET CONFIG\nFOR %%V IN (A) DO ECHO GOTO %%V\nGOTO BMXEND\n"
-                                         ":BMXEND\n")}}});
+    cases.push_back(
+        {.name = "LookalikesAreKept",
+         .before = {{"bootmix.cfg", lookalikes},
+                    {"drive/AUTOEXEC.BAT", Dos("ECHO stale\n")},
+                    DriveRecord({{"drive/AUTOEXEC.BAT", Dos("ECHO stale\n")}})},
+         .args = {"export", "msdos6", "drive"},
+         .after = Recorded(Files{
+             {"bootmix.cfg", lookalikes},
+             {"drive/CONFIG.SYS", Dos("[MENU]\nMENUITEM=A,Alpha\nMENUITEM=B,Beta\n"
+                                      "MENUITEM=GHIJKLMN,Gamma\n[COMMON]\nFILES=30\n[A]\n"
+                                      "DOS=HIGH\n[B]\nSET CONFIGS=2\n[GHIJKLMN]\n")},
+             {"drive/AUTOEXEC.BAT", Dos("@ECHO OFF\nGOTO %CONFIG%\n:A\nECHO alpha\nPATH C:\\DOS\nECHO GOTO BMXEND\n"
+                                        "IF EXIST C:\\X ECHO GOTO BMXEND\nGOTO BMXEND\n:B\nECHO beta\nPATH C:\\DOS\n"
+                                        "REM SET CONFIG=A\nGOTOX BMXEND\nGOTO BMXEND\n:GHIJKLMN\nPATH C:\\DOS\n"
+                                        "SET CONFIGS=1\nSET CONFIG\nFOR %%V IN (A) DO ECHO GOTO %%V\nGOTO BMXEND\n"
+                                        ":BMXEND\n")}})});
 
     // Ten configurations; none.
 
@@ -800,7 +825,7 @@ View ViewOf(const harness::ScratchDir &dir) {
     EXPECT_EQ(write.exitCode, 0);
     view.plainFiles = harness::Tree(dir / "written");
     std::erase_if(view.plainFiles, [](const auto &file) {
-        return Upper(file.first) == "CONFIG.SYS" || Upper(file.first) == "AUTOEXEC.BAT";
+        return Upper(file.first) == "CONFIG.SYS" || Upper(file.first) == "AUTOEXEC.BAT" || file.first == "BOOTMIX.SUM";
     });
     std::filesystem::remove_all(dir / "written");
     return view;
@@ -935,7 +960,7 @@ void ExpectPromise(const harness::ScratchDir &dir, const View &view, const std::
     // The plain sections as write writes them, and the two files of the menu.
     const std::string configName = msdos6 ? "CONFIG.SYS" : "FDCONFIG.SYS";
     std::map<std::string, std::string> tree = harness::Tree(dir / out);
-    std::set<std::string> names, expectedNames = {configName, "AUTOEXEC.BAT"};
+    std::set<std::string> names, expectedNames = {configName, "AUTOEXEC.BAT", "BOOTMIX.SUM"};
     for (const auto &[name, bytes] : tree) names.insert(name);
     for (const auto &[name, bytes] : view.plainFiles) {
         expectedNames.insert(name);

@@ -393,7 +393,7 @@ TEST(OptionLists, AgreeWithTheProgramsHelp) {
 
     // Bootmix lists every way to ask for help, and takes "--" as well.
     const std::set<std::string> bootmix = ListedOptions(HelpListing(BOOTMIX));
-    EXPECT_EQ(bootmix, (std::set<std::string>{"-C", "-I", "-D", "-v", "-h", "--help", "--version"}));
+    EXPECT_EQ(bootmix, (std::set<std::string>{"-C", "-I", "-D", "-v", "-f", "-n", "-h", "--help", "--version"}));
     std::set<std::string> bootmixAll = bootmix;
     bootmixAll.insert("--");
     EXPECT_EQ(PageOptions("Bootmix.1"), bootmixAll);

@@ -78,11 +78,11 @@ TEST_F(DirectoryDrive, NeverGoesThroughALink) {
     EXPECT_FALSE(drive.read(drive.state, "DIR/FILE.TXT", &bytes, &size));
     EXPECT_FALSE(drive.read(drive.state, "FILE.TXT", &bytes, &size));
     char name[NAME_MAX + 1];
-    EXPECT_FALSE(drive.create(drive.state, "DIR", "x", 1, name));
+    EXPECT_FALSE(drive.create(drive.state, "DIR", nullptr, "x", 1, name));
     EXPECT_FALSE(drive.makeFolder(drive.state, "", "DIR"));
     EXPECT_FALSE(drive.remove(drive.state, "DIR", "FILE.TXT"));
     // A new file renamed over the link replaces the link, not what it names.
-    ASSERT_TRUE(drive.create(drive.state, "", "mine", 4, name));
+    ASSERT_TRUE(drive.create(drive.state, "", nullptr, "mine", 4, name));
     ASSERT_TRUE(drive.rename(drive.state, "", name, "FILE.TXT"));
     EXPECT_EQ(ReadBytes(dir / "outside/FILE.TXT"), "theirs");
     EXPECT_EQ(ReadBytes(root + "/FILE.TXT"), "mine");
@@ -92,8 +92,8 @@ TEST_F(DirectoryDrive, NewFilesBesideTheirPlaces) {
     ASSERT_TRUE(drive.lock(drive.state, true, false));
     ASSERT_TRUE(drive.makeFolder(drive.state, "", "WIN"));
     char kept[NAME_MAX + 1], dropped[NAME_MAX + 1];
-    ASSERT_TRUE(drive.create(drive.state, "WIN", "[boot]\r\n", 8, kept));
-    ASSERT_TRUE(drive.create(drive.state, "WIN", "x", 1, dropped));
+    ASSERT_TRUE(drive.create(drive.state, "WIN", nullptr, "[boot]\r\n", 8, kept));
+    ASSERT_TRUE(drive.create(drive.state, "WIN", nullptr, "x", 1, dropped));
     EXPECT_EQ(std::string(kept).size(), sizeof DriveTempPattern - 1);
     EXPECT_EQ(std::string(kept).substr(0, 15), ".bootmix-drive-");
     ASSERT_TRUE(drive.rename(drive.state, "WIN", kept, "SYSTEM.INI"));

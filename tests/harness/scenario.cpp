@@ -2,9 +2,11 @@
 
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "harness/terminal.h"
+#include "support/crc32.h"
 
 namespace harness {
 
@@ -34,6 +36,22 @@ std::vector<std::string> Expanded(const std::vector<std::string> &texts, const s
 void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
 
 std::string CaseName(const testing::TestParamInfo<Case> &info) { return info.param.name; }
+
+File DriveRecord(const Files &files, const std::string &drive) {
+    std::string record;
+    for (const File &file : files) {
+        if (!file.name.starts_with(drive) || file.name.ends_with('/') || file.name == drive + "BOOTMIX.SUM") continue;
+        char line[32];
+        std::snprintf(line, sizeof line, "%08X %zu ", Crc32(file.bytes.data(), file.bytes.size()), file.bytes.size());
+        record += line + Replaced(file.name.substr(drive.size()), "/", "\\") + "\r\n";
+    }
+    return {drive + "BOOTMIX.SUM", record};
+}
+
+Files Recorded(Files files, const std::string &drive) {
+    files.push_back(DriveRecord(files, drive));
+    return files;
+}
 
 std::string Expand(std::string text, const std::string &dir) { return Replaced(text, "{dir}", dir); }
 

@@ -43,6 +43,15 @@ struct Case {
 void PrintTo(const Case &c, std::ostream *os);
 std::string CaseName(const testing::TestParamInfo<Case> &info);
 
+// The record that write and export keep in the drive folder (a name that
+// ends in '/'): a line for each file of the list below it, in their order,
+// "CRC SIZE DOSPATH" and CR LF; folders and the record itself are not
+// listed.
+File DriveRecord(const Files &files, const std::string &drive = "drive/");
+
+// The files and, after them, their record.
+Files Recorded(Files files, const std::string &drive = "drive/");
+
 // The text with "{dir}" replaced by the directory.
 std::string Expand(std::string text, const std::string &dir);
 
