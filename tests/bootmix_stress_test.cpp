@@ -185,6 +185,13 @@ std::vector<std::string> LeftOver(const std::string &drive) {
 }
 const std::vector<std::string> kNone;
 
+// The name a file is backed up to: its extension BAK.
+std::string BackupName(const std::string &path) {
+    std::size_t slash = path.rfind('/'), dot = path.rfind('.');
+    bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (hasExtension ? path.substr(0, dot) : path) + ".BAK";
+}
+
 // What a run switches the drive to: its arguments and the files it leaves
 // there, beside their record.
 struct Switch {
@@ -324,6 +331,48 @@ TEST(BootmixStress, DISABLED_KilledRunIsRepairedByTheNext) {
             ASSERT_TRUE(HoldsWhole(d.drive, switches[next]));
             now = next;
         }
+    }
+}
+
+// The user's own files where Alpha writes, and a run with -f killed at a
+// random moment: the user's bytes are never lost, they stand under their
+// name or as its .BAK; the next run with -f then leaves Alpha's files, the
+// user's as their .BAK files, and a record of Alpha's alone.
+TEST(BootmixStress, UsersFilesSurviveAKilledForcedRun) {
+    const Configuration &alpha = kStress[0];
+    const FileMap users = {{"CONFIG.SYS", "FILES=10\r\n"}, {"WIN/SYSTEM.INI", "[boot]\r\nshell=mine.exe\r\n"}};
+    FileMap after = alpha.Files();
+    for (const auto &[path, bytes] : users) after[BackupName(path)] = bytes;
+    const std::vector<std::string> args = {"-f", "write", alpha.name, "drive"};
+    Drive d(kStress);
+    auto usersDrive = [&d, &users] {
+        std::filesystem::remove_all(d.drive);
+        for (const auto &[path, bytes] : users) harness::Make(d.dir, {"drive/" + path, bytes});
+    };
+    usersDrive();
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(d.Run(args).exitCode, 0);
+    auto took = std::chrono::steady_clock::now() - start;
+    const long duration = std::max<long>(1, std::chrono::duration_cast<std::chrono::microseconds>(took).count());
+    std::mt19937 random(2600);
+    for (int attempt = 0; attempt < 80; ++attempt) {
+        SCOPED_TRACE("try " + std::to_string(attempt));
+        usersDrive();
+        harness::Setup setup;
+        setup.killAfterMicroseconds = static_cast<long>(random() % (duration * 3 / 2 + 1));
+        d.Run(args, setup);
+        FileMap files = DriveFiles(d.drive);
+        for (const auto &[path, bytes] : users)
+            EXPECT_TRUE(files[path] == bytes || files[BackupName(path)] == bytes)
+                << path << " is lost:" << Describe(files);
+
+        harness::Outcome repair = d.Run(args);
+        EXPECT_EQ(repair.errors, "");
+        EXPECT_EQ(repair.exitCode, 0);
+        files = DriveFiles(d.drive);
+        auto record = files.extract("BOOTMIX.SUM");
+        ASSERT_TRUE(record && files == after && ReadRecord(record.mapped()) == RecordOf(alpha.Files()))
+            << Describe(files);
     }
 }
 
@@ -666,13 +715,6 @@ TEST(BootmixStress, ConfigurationFileAsATarget) {
         EXPECT_EQ(alpha.exitCode, 1);
         EXPECT_EQ(harness::Tree(dir.path), before);
     }
-}
-
-// The name a file is backed up to: its extension BAK.
-std::string BackupName(const std::string &path) {
-    std::size_t slash = path.rfind('/'), dot = path.rfind('.');
-    bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    return (hasExtension ? path.substr(0, dot) : path) + ".BAK";
 }
 
 // An action a dry run prints: the verb, a TAB, the path below the drive,
