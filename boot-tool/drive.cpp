@@ -65,12 +65,9 @@ struct {
     bool repairing;      // a run cut short left its BOOTMIX.NEW
 } Drive;
 
-// Sets the full path of the drive to that of the path below it.
-void SetFullPath(const char *path) { std::strcpy(Drive.full + Drive.base, path); }
-
 // The full path of the path below the directory, for a message.
 const char *Full(const char *path) {
-    SetFullPath(path);
+    std::strcpy(Drive.full + Drive.base, path);
     return Drive.full;
 }
 
@@ -142,12 +139,6 @@ DriveStep *AddStep(Action action, const char *path) {
     return step;
 }
 
-// Adds a refusal of the path; false when memory ran out.
-bool Refuse(const char *path) {
-    Drive.refused = true;
-    return AddStep(Action::Refuse, path) != nullptr;
-}
-
 // Says why the drive failed at the path below the directory; false. A
 // look that ran out of memory says only that.
 bool DriveFailed(const char *message, const char *path) {
@@ -162,7 +153,6 @@ bool DriveFailed(const char *message, const char *path) {
 struct Found {
     DriveEntry entry;     // the last component's
     std::size_t present;  // how much of the path's folders are there
-    bool usable;          // every folder is a folder; the entry is missing or a regular file
 };
 
 // Looks the path up on the drive component by component, spells it as the
@@ -185,10 +175,7 @@ bool LookUp(char *path, Found *found, bool quiet) {
         name[end - length] = '\0';
         DriveEntry &entry = found->entry;
         if (!Drive.access.look(Drive.access.state, folder, name, &entry)) return DriveFailed(CantUseEntry, path);
-        if (entry.kind == EntryKind::Missing) {
-            found->usable = true;
-            return true;
-        }
+        if (entry.kind == EntryKind::Missing) return true;
         std::memcpy(path + length, entry.name, end - length);
         const char *refusal = entry.kind == EntryKind::Link              ? IsSymbolicLink
                               : !last && entry.kind != EntryKind::Folder ? IsNotDirectory
@@ -209,10 +196,7 @@ bool LookUp(char *path, Found *found, bool quiet) {
             Complain(refusal, Full(path));
             return false;
         }
-        if (last) {
-            found->usable = true;
-            return true;
-        }
+        if (last) return true;
         length = end + 1;
         found->present = length;
     }
@@ -239,8 +223,8 @@ bool IsBootmixs(const char *path, const DriveEntry &entry, DriveStep *step, bool
     for (const RecordEntry *listed : ListRecords<RecordEntry>(Drive.record))
         sized = sized || (stricmp(listed->name, dos) == 0 && listed->size == entry.size);
     if (!sized) return false;
-    std::uint32_t crc;
-    std::uint64_t size;
+    std::uint32_t crc = 0;
+    std::uint64_t size = 0;
     if (!Checksum(path, &crc, &size)) {
         *error = true;
         return false;
@@ -385,23 +369,19 @@ bool DecideListed(const RecordEntry *listed, bool force) {
     const DriveEntry &entry = found.entry;
     if (entry.kind != EntryKind::File || IsTheConfigFile(entry.device, entry.inode)) return true;
     if (StepOn(path) != nullptr) return true;  // the same file under a spelling of its own
+    DriveStep *step = AddStep(Action::Remove, path);
+    if (step == nullptr) return false;
     bool error = false;
-    DriveStep checked{};
-    if (IsBootmixs(path, entry, &checked, &error)) {
-        DriveStep *remove = AddStep(Action::Remove, path);
-        if (remove == nullptr) return false;
-        remove->bootmixs = true;
-        remove->oldCrc = checked.oldCrc;
-        remove->oldSize = checked.oldSize;
-        return true;
-    }
+    if (IsBootmixs(path, entry, step, &error)) return true;
     if (error) return false;
     if (!force) {
         Complain(ChangedSinceWritten, path);
-        return Refuse(path);
+        step->action = Action::Refuse;
+        Drive.refused = true;
+        return true;
     }
-    DriveStep *keep = AddStep(Action::BackUp, path);
-    return keep != nullptr && BackupPath(path, keep->backup);
+    step->action = Action::BackUp;
+    return BackupPath(path, step->backup);
 }
 
 // Checks that no two files are kept as one .BAK, and that none is kept as
@@ -645,20 +625,8 @@ bool Apply(bool verbose) {
         Complain(NoMemory);
         return false;
     }
-    // What runs cut short left: in the root and beside every file the run
-    // touches or a record lists.
+    // What runs cut short left, wherever they made new files.
     access.removeLeftovers(access.state, "");
-    for (const DriveStep *step : ListRecords<DriveStep>(Drive.steps)) {
-        char folder[DrivePathSize];
-        SplitPath(step->path, folder);
-        access.removeLeftovers(access.state, folder);
-    }
-    for (const RecordEntry *listed : ListRecords<RecordEntry>(Drive.record)) {
-        char path[DrivePathSize], folder[DrivePathSize];
-        if (!DrivePath(listed->name, path, sizeof path)) continue;
-        SplitPath(path, folder);
-        access.removeLeftovers(access.state, folder);
-    }
     bool ready = true;
     for (DriveStep *step : ListRecords<DriveStep>(Drive.steps))
         ready = ready && (step->file == nullptr || (MakeFolders(step, made) && WriteBeside(step)));

@@ -14,7 +14,7 @@
 
 // The pattern of the names of the new files a run makes beside their
 // places: its last six characters vary. A run removes what runs cut short
-// left of it in the folders it works in.
+// left of it anywhere on the drive.
 constexpr char DriveTempPattern[] = ".bootmix-drive-XXXXXX";
 
 // The drive's record of the files Bootmix wrote, in the root, and the new
@@ -58,7 +58,8 @@ struct DriveAccess {
     bool (*makeFolder)(void *state, const char *folder, const char *name);
     // Removes an empty folder of the folder.
     bool (*removeFolder)(void *state, const char *folder, const char *name);
-    // Removes the files of DriveTempPattern in the folder.
+    // Removes the files of DriveTempPattern in the folder and in every
+    // folder below it.
     bool (*removeLeftovers)(void *state, const char *folder);
     // Makes every rename and removal so far last, in every folder looked
     // at or written in.
@@ -69,7 +70,7 @@ struct DriveAccess {
     bool (*lock)(void *state, bool exclusive, bool wait);
     // Ends the run's work on the drive: releases the lock and what was open.
     // changed: whether the run put anything in place; when not, what the
-    // lock itself made is taken away again.
+    // lock itself made is taken away again. The record is used no more.
     void (*close)(void *state, bool changed);
     // The name of what the lock is on, for the notice that the run waits.
     const char *lockName;

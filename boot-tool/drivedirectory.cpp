@@ -302,19 +302,46 @@ bool RemoveFolder(void *state, const char *folder, const char *name) {
     return fd.fd >= 0 && unlinkat(fd.fd, name, AT_REMOVEDIR) == 0;
 }
 
+// How deep below the folder the sweep for leftovers goes: further than a
+// DOS path of 64 characters can reach.
+constexpr int SweepDepth = 40;
+
+// Removes the files of DriveTempPattern in the open folder, whose path
+// below the root is in path (PATH_MAX characters), and in the folders
+// below it; a link is never followed. False when one could not be read or
+// removed.
+bool Sweep(DirectoryDrive &drive, int fd, char *path, int depth) {
+    DIR *directory = fdopendir(dup(fd));
+    if (directory == nullptr) return false;
+    bool removed = true;
+    std::size_t length = std::strlen(path);
+    while (const dirent *found = readdir(directory)) {
+        const char *name = found->d_name;
+        if (IsTempName(name)) {
+            if (FindPending(drive, path, name) == nullptr)
+                removed = (unlinkat(fd, name, 0) == 0 || errno == ENOENT) && removed;
+            continue;
+        }
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 || depth == 0 ||
+            (found->d_type != DT_DIR && found->d_type != DT_UNKNOWN) || length + 1 + std::strlen(name) >= PATH_MAX)
+            continue;
+        Descriptor folder(openat(fd, name, FolderFlags));
+        if (folder.fd < 0) continue;  // not a folder, or a link
+        std::sprintf(path + length, length > 0 ? "/%s" : "%s", name);
+        removed = Sweep(drive, folder.fd, path, depth - 1) && removed;
+        path[length] = '\0';
+    }
+    closedir(directory);
+    return removed;
+}
+
 bool RemoveLeftovers(void *state, const char *folder) {
     DirectoryDrive &drive = Of(state);
     Descriptor fd(OpenFolder(drive, folder));
     if (fd.fd < 0) return errno == ENOENT;
-    DIR *directory = fdopendir(dup(fd.fd));
-    if (directory == nullptr) return false;
-    bool removed = true;
-    while (const dirent *found = readdir(directory)) {
-        if (!IsTempName(found->d_name) || FindPending(drive, folder, found->d_name) != nullptr) continue;
-        removed = (unlinkat(fd.fd, found->d_name, 0) == 0 || errno == ENOENT) && removed;
-    }
-    closedir(directory);
-    return removed;
+    char path[PATH_MAX];
+    std::snprintf(path, sizeof path, "%s", folder);
+    return Sweep(drive, fd.fd, path, SweepDepth);
 }
 
 bool Sync(void *state) {
@@ -387,7 +414,9 @@ void Close(void *state, bool changed) {
         std::free(touched);
     }
     if (drive.root >= 0) close(drive.root);
-    drive.root = -1;
+    std::free(drive.lockName);
+    drive.~DirectoryDrive();
+    std::free(&drive);
 }
 
 }  // namespace

@@ -281,16 +281,16 @@ TEST(BootmixRecord, NextRunRepairsACutShortOne) {
                  {"drive/BOOTMIX.NEW", DriveRecord({kBetaConfig, kBetaAutoexec, kProtocolIni}).bytes},
                  {"drive/.bootmix-drive-Ab12Cd", "half"},
                  {"drive/NET/.bootmix-drive-x9Y8z7", Dos("[protman]\n")},
+                 {"drive/GAMES/.bootmix-drive-Qw12Er", "in a folder no record lists"},
                  {"drive/.bootmix-Ab12Cd", "the tools' own"}};
-    RunSteps(
-        cut,
-        {
-            {{"write", "Gamma", "drive"},
-             "",
-             "",
-             0,
-             With(Recorded({kCfg, kAlphaConfig}), {{"drive/.bootmix-Ab12Cd", "the tools' own"}, {"drive/NET/", ""}})},
-        });
+    RunSteps(cut, {
+                      {{"write", "Gamma", "drive"},
+                       "",
+                       "",
+                       0,
+                       With(Recorded({kCfg, kAlphaConfig}),
+                            {{"drive/.bootmix-Ab12Cd", "the tools' own"}, {"drive/NET/", ""}, {"drive/GAMES/", ""}})},
+                  });
 }
 
 // Links where the record is, or where a file the record lists was: the

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -104,15 +105,25 @@ TEST_F(DirectoryDrive, NewFilesBesideTheirPlaces) {
     ASSERT_TRUE(drive.read(drive.state, "WIN/SYSTEM.INI", &bytes, &size));
     EXPECT_EQ(std::string(bytes, size), "[boot]\r\n");
     std::free(bytes);
-    // Leftovers of the pattern go; other names stay.
+    // Leftovers of the pattern go, in the folder and below it; other names
+    // stay, and so does what a link leads to.
     WriteBytes(root + "/WIN/.bootmix-drive-Ab12Cd", "old");
     WriteBytes(root + "/WIN/.bootmix-drive-Ab12C", "not ours");
     WriteBytes(root + "/WIN/.bootmix-Ab12Cd", "the tools'");
+    ASSERT_EQ(mkdir((root + "/WIN/SUB").c_str(), 0777), 0);
+    WriteBytes(root + "/WIN/SUB/.bootmix-drive-000000", "old");
+    ASSERT_EQ(mkdir((dir / "outside").c_str(), 0777), 0);
+    WriteBytes(dir / "outside/.bootmix-drive-Ab12Cd", "outside");
+    ASSERT_EQ(symlink((dir / "outside").c_str(), (root + "/WIN/OUT").c_str()), 0);
     ASSERT_TRUE(drive.removeLeftovers(drive.state, "WIN"));
+    EXPECT_EQ(ReadBytes(dir / "outside/.bootmix-drive-Ab12Cd"), "outside");
+    EXPECT_TRUE(std::filesystem::is_symlink(root + "/WIN/OUT"));
+    std::filesystem::remove(root + "/WIN/OUT");
     EXPECT_EQ(Tree(root), (std::map<std::string, std::string>{{"BOOTMIX.SUM", ""},
                                                               {"WIN/", ""},
                                                               {"WIN/.bootmix-Ab12Cd", "the tools'"},
                                                               {"WIN/.bootmix-drive-Ab12C", "not ours"},
+                                                              {"WIN/SUB/", ""},
                                                               {"WIN/SYSTEM.INI", "[boot]\r\n"}}));
 }
 
@@ -127,8 +138,8 @@ TEST_F(DirectoryDrive, LockOnTheRecord) {
     EXPECT_FALSE(second.lock(second.state, true, false));
     EXPECT_EQ(errno, EWOULDBLOCK);
     EXPECT_FALSE(second.lock(second.state, false, false));
+    EXPECT_STREQ(second.lockName, (root + "/BOOTMIX.SUM").c_str());
     second.close(second.state, false);
-    EXPECT_STREQ(drive.lockName, (root + "/BOOTMIX.SUM").c_str());
     drive.close(drive.state, false);
     EXPECT_FALSE(harness::Exists(root + "/BOOTMIX.SUM"));
     ASSERT_TRUE(OpenDirectoryDrive(root.c_str(), &drive));
