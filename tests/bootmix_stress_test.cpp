@@ -297,9 +297,7 @@ long Duration(const Drive &d) {
 // whole or repairable; the next run, a write or an export, then succeeds
 // without -f and leaves exactly its files and their record, and no
 // temporary file. SIGTERM lets the run take its temporary files away.
-// Disabled: a killed run's temporary file in a folder that no record lists
-// stays after the next run.
-TEST(BootmixStress, DISABLED_KilledRunIsRepairedByTheNext) {
+TEST(BootmixStress, KilledRunIsRepairedByTheNext) {
     const std::vector<Switch> &switches = Switches();
     const int count = static_cast<int>(switches.size());
     Drive d(kStress);
