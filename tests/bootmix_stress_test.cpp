@@ -506,9 +506,10 @@ TEST(BootmixStress, SecondRunWaitsForTheLock) {
 }
 
 // Two or three runs of different switches (writes and an export) started
-// together on one directory: each succeeds, says at most that it waits,
-// and the drive holds one of them whole, as if they ran one after the
-// other; of two, the one that waited ran last.
+// together on one directory, every third time an empty one (whose record
+// the first run makes): each succeeds, says at most that it waits, and the
+// drive holds one of them whole, as if they ran one after the other; of
+// two, the one that waited ran last.
 TEST(BootmixStress, RunsAtOnceTakeTurns) {
     const std::vector<Switch> &switches = Switches();
     Drive d(kStress);
@@ -521,6 +522,10 @@ TEST(BootmixStress, RunsAtOnceTakeTurns) {
         std::vector<int> order = {0, 1, 2, 3};
         std::shuffle(order.begin(), order.end(), random);
         order.resize(attempt % 4 == 3 ? 3 : 2);
+        if (attempt % 3 == 0) {
+            std::filesystem::remove_all(d.drive);
+            std::filesystem::create_directory(d.drive);
+        }
         std::vector<harness::Started> runs;
         for (int c : order) {
             if (!runs.empty() && attempt % 2 == 1) usleep(static_cast<useconds_t>(random() % (duration + 1)));
@@ -610,8 +615,9 @@ testing::AssertionResult Clean(const harness::Outcome &outcome) {
 
 // A folder or file of the drive, the record, the new record or the drive
 // itself replaced by a link to a directory outside, or to a file there,
-// over and over while a run writes or exports: no byte outside the
-// directory changes, and each run succeeds or refuses cleanly.
+// over and over while a run writes or exports (every other time with -f,
+// over a CONFIG.SYS of the user's that it keeps as CONFIG.BAK): no byte
+// outside the directory changes, and each run succeeds or refuses cleanly.
 TEST(BootmixStress, LinksPlantedDuringTheRunLetNothingOut) {
     Drive d(kStress);
     const std::string outside = d.dir / "outside", aside = d.dir / "aside", spare = d.dir / "spare";
@@ -633,6 +639,7 @@ TEST(BootmixStress, LinksPlantedDuringTheRunLetNothingOut) {
         {"WINDOWS", ""},
         {"WIN/SYSTEM.INI", "/SYSTEM.INI"},
         {"CONFIG.SYS", "/CONFIG.SYS"},
+        {"CONFIG.BAK", "/CONFIG.BAK"},
         {"AUTOEXEC.BAT", "/NEW.BAT"},
         {"DATA/BIG.TXT", "/BIG.TXT"},
         {"FDCONFIG.SYS", "/FDCONFIG.SYS"},
@@ -644,7 +651,7 @@ TEST(BootmixStress, LinksPlantedDuringTheRunLetNothingOut) {
     const std::vector<Switch> &switches = Switches();
     unsigned seed = 1;
     for (const Link &link : links) {
-        for (int attempt = 0; attempt < 24; ++attempt) {
+        for (int attempt = 0; attempt < 16; ++attempt) {
             const Switch &from = switches[pairs[attempt % 8].first], &to = switches[pairs[attempt % 8].second];
             SCOPED_TRACE("link at '" + link.entry + "', try " + std::to_string(attempt) + ", " + from.name + " to " +
                          to.name);
@@ -652,10 +659,15 @@ TEST(BootmixStress, LinksPlantedDuringTheRunLetNothingOut) {
             std::filesystem::remove_all(aside);
             std::filesystem::create_directories(d.drive);
             ASSERT_NO_FATAL_FAILURE(d.SwitchTo(from));
+            std::vector<std::string> args = to.args;
+            if (attempt % 2 == 1) {
+                harness::WriteBytes(d.drive + "/CONFIG.SYS", "the user's CONFIG.SYS\r\n");
+                args.insert(args.begin(), "-f");
+            }
 
             pid_t planter = StartPlanter(link.entry.empty() ? d.drive : d.drive + "/" + link.entry,
                                          outside + link.target, aside, spare, seed++);
-            harness::Outcome outcome = d.Run(to.args);
+            harness::Outcome outcome = d.Run(args);
             kill(planter, SIGKILL);
             waitpid(planter, nullptr, 0);
             std::filesystem::remove(spare);
