@@ -678,6 +678,45 @@ TEST(BootmixStress, LinksPlantedDuringTheRunLetNothingOut) {
     }
 }
 
+// A record, or a new record left as by a cut-short run, that lists files
+// outside the directory, or behind a link of the drive, with their right
+// checksums and sizes, as Bootmix's files that the next run does not
+// write: the run removes none of them and changes nothing outside; it
+// succeeds or refuses cleanly, and when it succeeds the drive holds the
+// configuration's files.
+TEST(BootmixStress, RecordListingFilesOutsideTouchesNothingThere) {
+    const std::string keep = "keep me\r\n";
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%08X %zu ", Crc32(keep), keep.size());
+    const std::string listed[] = {"..\\outside\\KEEP",   "WIN\\..\\..\\outside\\KEEP",
+                                  "C:..\\outside\\KEEP", "\\..\\outside\\KEEP",
+                                  "LINK\\KEEP",          "..\\outside"};
+    const Switch &alpha = Switches()[0], &beta = Switches()[1];
+    for (const char *record : {"BOOTMIX.SUM", "BOOTMIX.NEW"}) {
+        for (const std::string &path : listed) {
+            SCOPED_TRACE(std::string(record) + " lists " + path);
+            Drive d(kStress);
+            harness::Make(d.dir, {"outside/KEEP", keep});
+            ASSERT_NO_FATAL_FAILURE(d.SwitchTo(alpha));
+            std::filesystem::create_directory_symlink("../outside", d.drive + "/LINK");
+            harness::WriteBytes(d.drive + "/" + record,
+                                harness::ReadBytes(d.drive + "/BOOTMIX.SUM") + entry + path + "\r\n");
+            const std::map<std::string, std::string> tree = harness::Tree(d.dir / "outside"),
+                                                     stamps = Stamps(d.dir / "outside");
+
+            harness::Outcome outcome = d.Run(beta.args);
+            EXPECT_TRUE(Clean(outcome));
+            EXPECT_EQ(harness::Tree(d.dir / "outside"), tree);
+            EXPECT_EQ(Stamps(d.dir / "outside"), stamps);
+            std::filesystem::remove(d.drive + "/LINK");
+            FileMap files = DriveFiles(d.drive);
+            if (outcome.exitCode == 0) {
+                EXPECT_TRUE(Whole(files, beta)) << Describe(files);
+            }
+        }
+    }
+}
+
 // A section whose file on the drive is the configuration file itself, by
 // its name in any case or by a hard link, is refused, with -f too, and
 // nothing changes; a configuration without a line there writes its files.
