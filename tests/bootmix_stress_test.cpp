@@ -517,18 +517,18 @@ TEST(BootmixStress, RunsAtOnceTakeTurns) {
     const std::string waiting = WaitingLine(d);
     const long duration = Duration(d);
     std::mt19937 random(2626);
-    for (int attempt = 0; attempt < 80; ++attempt) {
+    for (int attempt = 0; attempt < 120; ++attempt) {
         SCOPED_TRACE("try " + std::to_string(attempt));
         std::vector<int> order = {0, 1, 2, 3};
         std::shuffle(order.begin(), order.end(), random);
-        order.resize(attempt % 4 == 3 ? 3 : 2);
+        order.resize(attempt % 2 == 0 ? 3 : 2);
         if (attempt % 3 == 0) {
             std::filesystem::remove_all(d.drive);
             std::filesystem::create_directory(d.drive);
         }
         std::vector<harness::Started> runs;
         for (int c : order) {
-            if (!runs.empty() && attempt % 2 == 1) usleep(static_cast<useconds_t>(random() % (duration + 1)));
+            if (!runs.empty() && attempt % 4 >= 2) usleep(static_cast<useconds_t>(random() % (duration + 1)));
             std::vector<std::string> argv = {BOOTMIX};
             argv.insert(argv.end(), switches[c].args.begin(), switches[c].args.end());
             runs.push_back(harness::Start(argv, d.dir.path));
@@ -548,6 +548,50 @@ TEST(BootmixStress, RunsAtOnceTakeTurns) {
         if (order.size() == 2 && waited.size() == 1) {
             EXPECT_EQ(holds, waited[0]);
         }
+    }
+}
+
+// Beta refused over the user's NET/PROTOCOL.INI on a drive without a
+// record, started just before two other runs: the record Beta's lock made
+// and takes away again must not let the two others run at once. Beta
+// refuses, the others succeed, and the drive holds one of them whole
+// beside the user's file.
+TEST(BootmixStress, RefusedRunAmongRunsAtOnce) {
+    const std::vector<Switch> &switches = Switches();
+    const std::string users = "[network]\r\nmine\r\n";
+    const std::string refusal =
+        "Bootmix: 'NET/PROTOCOL.INI' was not written by Bootmix; -f replaces it and keeps it as 'NET/PROTOCOL.BAK'\n";
+    Drive d(kStress);
+    ASSERT_NO_FATAL_FAILURE(d.SwitchTo(switches[0]));
+    const std::string waiting = WaitingLine(d);
+    std::mt19937 random(2662);
+    for (int attempt = 0; attempt < 120; ++attempt) {
+        SCOPED_TRACE("try " + std::to_string(attempt));
+        std::filesystem::remove_all(d.drive);
+        harness::Make(d.dir, {"drive/NET/PROTOCOL.INI", users});
+        std::vector<int> order = {0, 2, 3};
+        std::shuffle(order.begin(), order.end(), random);
+        order[0] = 1;
+        std::vector<harness::Started> runs;
+        for (int c : order) {
+            std::vector<std::string> argv = {BOOTMIX};
+            argv.insert(argv.end(), switches[c].args.begin(), switches[c].args.end());
+            runs.push_back(harness::Start(argv, d.dir.path));
+        }
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            harness::Outcome outcome = harness::Finish(&runs[i]);
+            if (order[i] == 1) {
+                EXPECT_EQ(outcome.exitCode, 1);
+                EXPECT_TRUE(outcome.errors == refusal || outcome.errors == waiting + refusal) << outcome.errors;
+            } else {
+                EXPECT_EQ(outcome.exitCode, 0) << switches[order[i]].name << ": " << outcome.errors;
+                EXPECT_TRUE(outcome.errors.empty() || outcome.errors == waiting) << outcome.errors;
+            }
+        }
+        FileMap files = DriveFiles(d.drive);
+        EXPECT_EQ(files["NET/PROTOCOL.INI"], users);
+        files.erase("NET/PROTOCOL.INI");
+        ASSERT_TRUE(Whole(files, switches[order[1]]) || Whole(files, switches[order[2]])) << Describe(files);
     }
 }
 
