@@ -587,11 +587,10 @@ void RemoveEmptyFolders(const char *path) {
 bool PutStepsInPlace(bool verbose, const char *final) {
     DriveAccess &access = Drive.access;
     for (const DriveStep *step : ListRecords<DriveStep>(Drive.steps)) {
-        char folder[DrivePathSize];
-        const char *name = SplitPath(step->path, folder);
-        if (step->action == Action::BackUp &&
-            !access.rename(access.state, folder, name, SplitPath(step->backup, folder)))
-            return DriveFailed(CantWriteFile, step->backup);
+        if (step->action != Action::BackUp) continue;
+        char folder[DrivePathSize], same[DrivePathSize];  // a .BAK is in the folder of its file
+        const char *name = SplitPath(step->path, folder), *kept = SplitPath(step->backup, same);
+        if (!access.rename(access.state, folder, name, kept)) return DriveFailed(CantWriteFile, step->backup);
     }
     for (const DriveStep *step : ListRecords<DriveStep>(Drive.steps)) {
         char folder[DrivePathSize];

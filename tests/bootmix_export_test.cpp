@@ -252,6 +252,14 @@ std::vector<Case> MenuCases() {
                  after.push_back({"drive/COMMAND.COM", "MZ"});
                  return after;
              }()},
+        // -n says what the export would write, and writes nothing.
+        {.name = "DryRunWritesNothing",
+         .before = {{"bootmix.cfg", kMenu}, {"drive/AUTOEXEC.BAT", "mine"}},
+         .args = {"-n", "export", "msdos6", "drive"},
+         .output = "write\tWINDOWS/SYSTEM.INI\nwrite\tCONFIG.SYS\nrefuse\tAUTOEXEC.BAT\n",
+         .errors = "Bootmix: 'AUTOEXEC.BAT' was not written by Bootmix; -f replaces it and keeps it as "
+                   "'AUTOEXEC.BAK'\n",
+         .exitCode = 1},
         // FreeDOS reads FDCONFIG.SYS: a CONFIG.SYS there is left alone.
         {.name = "FreedosLeavesAConfigSysAlone",
          .before = {{"bootmix.cfg", kMenu}, {"drive/CONFIG.SYS", Dos("FILES=99\n")}},
