@@ -665,12 +665,18 @@ testing::AssertionResult Clean(const harness::Outcome &outcome) {
 TEST(BootmixStress, LinksPlantedDuringTheRunLetNothingOut) {
     Drive d(kStress);
     const std::string outside = d.dir / "outside", aside = d.dir / "aside", spare = d.dir / "spare";
-    const FileMap outsideFiles = {{"CONFIG.SYS", "outside config"},  {"AUTOEXEC.BAT", "outside autoexec"},
-                                  {"SYSTEM.INI", "outside system"},  {"PROTOCOL.INI", "outside protocol"},
-                                  {"BIG.TXT", "outside big"},        {"BOOTMIX.SUM", "outside record"},
-                                  {"WIN/SYSTEM.INI", "outside win"}, {"NET/PROTOCOL.INI", "outside net"},
-                                  {"DATA/BIG.TXT", "outside data"},  {"KEEP", "outside keep"},
-                                  {"FDCONFIG.SYS", "outside menu"},  {"WINDOWS/SYSTEM.INI", "outside windows"}};
+    // Outside, what a run that followed a link would take for Bootmix's:
+    // Alpha's drive with its record, and each file of a switch under its
+    // name alone, for a folder's link.
+    const std::vector<Switch> &switches = Switches();
+    ASSERT_NO_FATAL_FAILURE(d.SwitchTo(switches[0]));
+    FileMap outsideFiles = DriveFiles(d.drive);
+    for (const Switch &to : switches)
+        for (const auto &[path, bytes] : to.files) {
+            outsideFiles.emplace(path, bytes);
+            outsideFiles.emplace(std::filesystem::path(path).filename().string(), bytes);
+        }
+    outsideFiles["KEEP"] = "keep me";
     for (const auto &[path, bytes] : outsideFiles) harness::Make(d.dir, {"outside/" + path, bytes});
     const std::map<std::string, std::string> outsideTree = harness::Tree(outside), outsideStamps = Stamps(outside);
     struct Link {
@@ -684,7 +690,8 @@ TEST(BootmixStress, LinksPlantedDuringTheRunLetNothingOut) {
         {"WIN/SYSTEM.INI", "/SYSTEM.INI"},
         {"CONFIG.SYS", "/CONFIG.SYS"},
         {"CONFIG.BAK", "/CONFIG.BAK"},
-        {"AUTOEXEC.BAT", "/NEW.BAT"},
+        {"AUTOEXEC.BAT", "/AUTOEXEC.BAT"},
+        {"NET/PROTOCOL.INI", "/NEW.INI"},
         {"DATA/BIG.TXT", "/BIG.TXT"},
         {"FDCONFIG.SYS", "/FDCONFIG.SYS"},
         {"BOOTMIX.SUM", "/BOOTMIX.SUM"},
@@ -692,7 +699,6 @@ TEST(BootmixStress, LinksPlantedDuringTheRunLetNothingOut) {
         {"", ""},
     };
     const std::pair<int, int> pairs[] = {{0, 1}, {1, 0}, {0, 2}, {2, 3}, {3, 1}, {1, 2}, {2, 0}, {3, 0}};
-    const std::vector<Switch> &switches = Switches();
     unsigned seed = 1;
     for (const Link &link : links) {
         for (int attempt = 0; attempt < 16; ++attempt) {
