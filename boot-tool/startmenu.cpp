@@ -74,8 +74,10 @@ void SplitItem(std::string_view value, std::string_view *block, std::string_view
 bool TakeDefault(Reading *reading, std::string_view choice, std::string_view seconds) {
     StartMenu *menu = reading->menu;
     menu->countdown = -1;
-    int value = 0;
-    for (char c : seconds) value = IsDigit(static_cast<unsigned char>(c)) && value <= 90 ? value * 10 + (c - '0') : 100;
+    int value = 0;  // past the longest countdown once it cannot be one
+    for (char c : seconds)
+        value = IsDigit(static_cast<unsigned char>(c)) && value <= LongestCountdown ? value * 10 + (c - '0')
+                                                                                    : LongestCountdown + 1;
     if (!seconds.empty() && value <= LongestCountdown) menu->countdown = value;
     return (menu->defaultChoice = Copy(choice)) != nullptr;
 }
@@ -95,13 +97,11 @@ StartChoice *AddChoice(Reading *reading, std::string_view name, std::string_view
     return choice;
 }
 
-// Appends a line the choice runs; false after saying that memory ran out.
-bool RunLine(Reading *reading, StartChoice *choice, int index, std::string_view text) {
-    auto *line = NodeCreateAs<StartLine>(nullptr);
-    if (line == nullptr || (line->name = const_cast<char *>(Copy(text))) == nullptr) {
-        if (line == nullptr) ComplainOfMemory();
-        return false;
-    }
+// Appends a line the choice runs, a copy of its text: the file's texts may
+// be anywhere; false after saying that memory ran out.
+bool RunLine(Reading *reading, StartChoice *choice, int index, const char *text) {
+    auto *line = NodeCreateAs<StartLine>(text);
+    if (line == nullptr) return ComplainOfMemory();
     line->number = index + 1;
     ListAddTail(&choice->lines, line);
     reading->menu->reached[index] = true;

@@ -15,7 +15,8 @@
 enum StartDialect { Msdos6, Freedos };
 
 // A start-up file as read: its name for messages and its lines, as
-// NUL-terminated texts without their line ends.
+// NUL-terminated texts without their line ends, wherever they are (what
+// is kept of them is copied).
 struct StartFile {
     const char *name;
     const char *const *lines;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -47,11 +48,10 @@ Choice RunChoice(const Lines &lines, BatchShell shell, std::optional<std::string
     Choice choice;
     BatchReport report = {Collect, &choice};
     List *kept = ListCreate(nullptr);
-    std::vector<char> reached(lines.size() + 1, 0);
+    std::unique_ptr<bool[]> reached(new bool[lines.size() + 1]());
     Failure failure;
     EXPECT_TRUE(ChoiceBatchLines(texts.data(), static_cast<int>(texts.size()), shell,
-                                 config ? config->c_str() : nullptr, kept, reinterpret_cast<bool *>(reached.data()),
-                                 &report, &failure));
+                                 config ? config->c_str() : nullptr, kept, reached.get(), &report, &failure));
     EXPECT_STREQ(ListCheck(kept), nullptr);
     for (const BatchLine *line : ListRecords<BatchLine>(kept)) {
         std::string name = line->name.get();

@@ -210,6 +210,12 @@ std::vector<Case> ReadingCases() {
                  Drive("CONFIG.SYS", "1?FILES=2\n5?FILES=3\nMENU 7 Seven\n"),
                  "[menu]\n\tC\tChoice 1\n\tA\tChoice 5\n[file=CONFIG.SYS]\n\tC\tFILES=2\n\tA\tFILES=3\n;MENU 7 Seven\n",
                  "Bootmix: CONFIG.SYS:3: run by no menu item; kept as comment lines\n"),
+        // FDCONFIG.SYS comes before CONFIG.SYS, and the names may have any case.
+        Imported("FreedosReadsFdconfigFirst", "freedos",
+                 {{"d/CONFIG.SYS", Dos("FILES=1\n")},
+                  {"d/FdConfig.Sys", Dos("FILES=2\n")},
+                  {"d/autoexec.bat", Dos("ECHO x\n")}},
+                 "[menu]\n\tF\tFreeDOS\n[file=CONFIG.SYS]\n\tF\tFILES=2\n[file=AUTOEXEC.BAT]\n\tF\tECHO x\n"),
         Imported("FreedosWithoutPrefixOneConfiguration", "freedos", Drive("CONFIG.SYS", "MENU hello\n1 ?X=1\n12X=2\n"),
                  "[menu]\n\tF\tFreeDOS\n[file=CONFIG.SYS]\n\tF\tMENU hello\n\tF\t1 ?X=1\n\tF\t12X=2\n"),
     };
