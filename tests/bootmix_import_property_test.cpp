@@ -134,38 +134,46 @@ constexpr unsigned kSeedsPerBlock = 25;
 
 struct BootmixImportProperty : testing::TestWithParam<unsigned> {};
 
-TEST_P(BootmixImportProperty, EveryChoiceRunsAsDosRunsIt) {
-    for (unsigned seed = GetParam() * kSeedsPerBlock; seed < (GetParam() + 1) * kSeedsPerBlock; ++seed) {
-        for (Dialect dialect : {Dialect::Msdos6, Dialect::Freedos}) {
-            SCOPED_TRACE(std::string("seed ") + std::to_string(seed) + " " + DialectWord(dialect));
-            std::mt19937 random(seed);
-            menugen::MenuPair pair = menugen::MakeMenuPair(
-                seed, dialect == Dialect::Msdos6 ? menugen::Dialect::Msdos6 : menugen::Dialect::Freedos);
-            if (random() % 10 == 0) pair.autoexec.clear();
-            harness::ScratchDir dir(true);
-            WriteDrive(dir / "drive", dialect, pair, &random);
-            ExpectImportKeepsThePromise(dir, dialect, dir / "drive", pair.config, pair.autoexec, dir / "imported.cfg",
-                                        seed);
-            // Export then import: the export is a menu pair of its own.
-            if (!HasFailure() &&
-                ExpectExportBootsAsTheOriginal(dir, dialect, dir / "imported.cfg", dir / "export", pair.config,
-                                               pair.autoexec, seed) &&
-                !HasFailure()) {
-                const bool msdos6 = dialect == Dialect::Msdos6;
-                const Lines config = ExportedLines(dir / (msdos6 ? "export/CONFIG.SYS" : "export/FDCONFIG.SYS"));
-                const Lines autoexec = ExportedLines(dir / "export/AUTOEXEC.BAT");
-                ExpectImportKeepsThePromise(dir, dialect, dir / "export", config, autoexec, dir / "again.cfg", seed);
-            }
-            if (HasFailure()) {
-                ADD_FAILURE() << "seed " << seed << " " << DialectWord(dialect) << ", CONFIG.SYS:\n"
-                              << menugen::DosBytes(pair.config) << "AUTOEXEC.BAT:\n"
-                              << menugen::DosBytes(pair.autoexec);
-                return;
-            }
-        }
+// Imports the pair of the seed, exports the import and imports the export,
+// each checked against the promise; false after a failure.
+bool ExpectSeedKeepsThePromise(unsigned seed, Dialect dialect) {
+    SCOPED_TRACE(std::string("seed ") + std::to_string(seed) + " " + DialectWord(dialect));
+    std::mt19937 random(seed);
+    menugen::MenuPair pair = menugen::MakeMenuPair(
+        seed, dialect == Dialect::Msdos6 ? menugen::Dialect::Msdos6 : menugen::Dialect::Freedos);
+    if (random() % 10 == 0) pair.autoexec.clear();
+    harness::ScratchDir dir(true);
+    WriteDrive(dir / "drive", dialect, pair, &random);
+    ExpectImportKeepsThePromise(dir, dialect, dir / "drive", pair.config, pair.autoexec, dir / "imported.cfg", seed);
+    // Export then import: the export is a menu pair of its own.
+    if (!testing::Test::HasFailure() &&
+        ExpectExportBootsAsTheOriginal(dir, dialect, dir / "imported.cfg", dir / "export", pair.config, pair.autoexec,
+                                       seed) &&
+        !testing::Test::HasFailure()) {
+        const bool msdos6 = dialect == Dialect::Msdos6;
+        const Lines config = ExportedLines(dir / (msdos6 ? "export/CONFIG.SYS" : "export/FDCONFIG.SYS"));
+        const Lines autoexec = ExportedLines(dir / "export/AUTOEXEC.BAT");
+        ExpectImportKeepsThePromise(dir, dialect, dir / "export", config, autoexec, dir / "again.cfg", seed);
     }
+    if (testing::Test::HasFailure()) {
+        ADD_FAILURE() << "seed " << seed << " " << DialectWord(dialect) << ", CONFIG.SYS:\n"
+                      << menugen::DosBytes(pair.config) << "AUTOEXEC.BAT:\n"
+                      << menugen::DosBytes(pair.autoexec);
+        return false;
+    }
+    return true;
+}
+
+TEST_P(BootmixImportProperty, EveryChoiceRunsAsDosRunsIt) {
+    for (unsigned seed = GetParam() * kSeedsPerBlock; seed < (GetParam() + 1) * kSeedsPerBlock; ++seed)
+        for (Dialect dialect : {Dialect::Msdos6, Dialect::Freedos})
+            if (!ExpectSeedKeepsThePromise(seed, dialect)) return;
 }
 INSTANTIATE_TEST_SUITE_P(Seeds, BootmixImportProperty, testing::Range(0u, 12u));
+
+// Seeds past the blocks above that found a fault: a GOTO of the lines the
+// configurations share to a label of some configuration's own.
+TEST(BootmixImportSeeds, FoundFaultsStayFixed) { ExpectSeedKeepsThePromise(746, Dialect::Freedos); }
 
 // ---------------------------------------------------------------------------
 // The real pairs of the corpus.
