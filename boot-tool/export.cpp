@@ -21,7 +21,7 @@ constexpr char ConfigSys[] = "CONFIG.SYS";
 constexpr char AutoexecBat[] = "AUTOEXEC.BAT";
 constexpr char EndLabel[] = "BMXEND";
 
-// The longest label name the export reads: no line of the file holds a
+// The longest label name the export reads: a line of the file holds no
 // longer one.
 constexpr int LongestLabel = LongestLineFileLine;
 
