@@ -12,6 +12,8 @@
 #include "config/selection.h"
 #include "support/dosstr.h"
 #include "support/formatted.h"
+#include "support/limits.h"
+#include "support/space.h"
 
 namespace {
 
@@ -19,15 +21,21 @@ constexpr char ConfigSys[] = "CONFIG.SYS";
 constexpr char AutoexecBat[] = "AUTOEXEC.BAT";
 constexpr char EndLabel[] = "BMXEND";
 
+// The longest label name the export reads: a line of the file holds no
+// longer one.
+constexpr int LongestLabel = LongestLineFileLine;
+
 // What differs between the two menus.
 struct MenuKind {
     const char *name;        // as the command line names it
     const char *configFile;  // the file the kernel reads
     const char *tooMany;     // the refusal of more than MostMenuItems configurations
+    int labelLength;         // the characters of a label that its shell compares
 };
 
-constexpr MenuKind Msdos6 = {"msdos6", "CONFIG.SYS", MsdosTooMany};
-constexpr MenuKind Freedos = {"freedos", "FDCONFIG.SYS", FreedosTooMany};
+// COMMAND.COM compares the first 8 characters of a label, FreeCOM all of them.
+constexpr MenuKind Msdos6 = {"msdos6", "CONFIG.SYS", MsdosTooMany, LabelLength};
+constexpr MenuKind Freedos = {"freedos", "FDCONFIG.SYS", FreedosTooMany, LongestLabel};
 
 // A configuration as the export sees it.
 struct Choice {
@@ -52,7 +60,7 @@ constexpr int Everyone = -1;
 // are compared, who defines it, and the names of their own that its labels
 // get where it clashes.
 struct LabelName {
-    char name[LabelLength + 1];
+    const char *name;
     bool exports;                              // one of the export's own labels
     bool leading, trailing;                    // a label of the lines every configuration has at the start, at the end
     unsigned owners;                           // bit i: a label of the own lines of the configuration at place i
@@ -317,28 +325,31 @@ bool CheckConfigLine(const Export *run, const SelectedLine *line) {
     return true;
 }
 
-// The label name that begins the text, as MS-DOS reads it after the ':' of
-// a label or GOTO: the blanks before it skipped, up to white space or a
-// separator, its first 8 characters upper-cased.
-void ReadLabel(const char *text, char label[LabelLength + 1]) {
+// The label name that begins the text, as the export compares labels after
+// the ':' of a label or GOTO: the blanks before it skipped, up to white
+// space or a separator, upper-cased, its first labelLength characters.
+// FreeCOM reads the name right after the ':' up to white space, separators
+// and all; a renaming keeps all but this part of the name as it stands, so
+// labels FreeCOM reads alike stay alike and others apart.
+void ReadLabel(const Export *run, const char *text, char label[LongestLabel + 1]) {
     int length = 0;
-    for (const char *c = SkipWhiteSpace(text); length < LabelLength && *c != '\0' && !IsSeparator(*c); ++c)
+    for (const char *c = SkipWhiteSpace(text); length < run->kind->labelLength && *c != '\0' && !IsSeparator(*c); ++c)
         label[length++] = ToUpperAscii(*c);
     label[length] = '\0';
 }
 
 // The label a batch line defines; empty when it defines none. A line that
 // begins "::" is a comment that nothing jumps to.
-void LabelOf(const char *text, char label[LabelLength + 1]) {
+void LabelOf(const Export *run, const char *text, char label[LongestLabel + 1]) {
     text = SkipWhiteSpace(text);
     label[0] = '\0';
-    if (text[0] == ':' && text[1] != ':') ReadLabel(text + 1, label);
+    if (text[0] == ':' && text[1] != ':') ReadLabel(run, text + 1, label);
 }
 
 // The label a GOTO goes to, from its operands: one ':' may stand before it.
-void GotoTargetOf(const char *operands, char label[LabelLength + 1]) {
+void GotoTargetOf(const Export *run, const char *operands, char label[LongestLabel + 1]) {
     const char *target = SkipSeparators(operands);
-    ReadLabel(target + (*target == ':' ? 1 : 0), label);
+    ReadLabel(run, target + (*target == ':' ? 1 : 0), label);
 }
 
 // Where the name of the label that a label line defines begins, as LabelOf
@@ -363,11 +374,11 @@ const char *NameEnd(const char *name) {
 // VisitCommands finds them, and a target: where the name of its target
 // begins in the text, and the label it names. True when every visit is.
 template <typename Visit>
-bool VisitJumps(const char *text, Visit visit) {
-    return VisitCommands(text, [&visit](const char *command) {
+bool VisitJumps(const Export *run, const char *text, Visit visit) {
+    return VisitCommands(text, [run, &visit](const char *command) {
         if (!IsWord(command, "GOTO")) return true;
-        char target[LabelLength + 1];
-        GotoTargetOf(WordEnd(command), target);
+        char target[LongestLabel + 1];
+        GotoTargetOf(run, WordEnd(command), target);
         return target[0] == '\0' || visit(TargetStart(WordEnd(command)), target);
     });
 }
@@ -378,11 +389,11 @@ bool VisitJumps(const char *text, Visit visit) {
 // has at the end.
 template <typename Visit>
 void VisitNames(const Export *run, Visit visit) {
-    VisitBatchLines(run, [&visit](const SelectedLine *line, int owner, bool trailing) {
-        char label[LabelLength + 1];
-        LabelOf(line->name, label);
+    VisitBatchLines(run, [run, &visit](const SelectedLine *line, int owner, bool trailing) {
+        char label[LongestLabel + 1];
+        LabelOf(run, line->name, label);
         if (label[0] != '\0') visit(label, owner, trailing, true);
-        return VisitJumps(line->name, [&](const char *, const char *target) {
+        return VisitJumps(run, line->name, [&](const char *, const char *target) {
             visit(target, owner, trailing, false);
             return true;
         });
@@ -409,9 +420,11 @@ bool CollectNames(Export *run) {
         Complain(NoMemory);
         return false;
     }
-    auto add = [run](const char *label) {
+    bool carved = true;
+    auto add = [run, &carved](const char *label) {
         LabelName *name = &run->names[run->nameCount++];
-        ReadLabel(label, name->name);
+        name->name = SpaceText(label, std::strlen(label));
+        carved = carved && name->name != nullptr;
         return name;
     };
     add(EndLabel)->exports = true;
@@ -426,6 +439,10 @@ bool CollectNames(Export *run) {
         else
             name->leading = true;
     });
+    if (!carved) {
+        Complain(NoMemory);
+        return false;
+    }
     std::qsort(run->names, count, sizeof(LabelName), [](const void *one, const void *other) {
         return std::strcmp(static_cast<const LabelName *>(one)->name, static_cast<const LabelName *>(other)->name);
     });
@@ -469,8 +486,8 @@ bool NameOfItsOwn(Export *run, const SelectedLine *line, const char *label, char
 // False after saying that no name is left.
 bool NameClashingLabels(Export *run) {
     return VisitBatchLines(run, [run](const SelectedLine *line, int owner, bool) {
-        char label[LabelLength + 1];
-        LabelOf(line->name, label);
+        char label[LongestLabel + 1];
+        LabelOf(run, line->name, label);
         if (label[0] == '\0') return true;
         LabelName *name = FindName(run, label);
         bool clashes = name->exports || (owner != Everyone && (name->trailing || (name->owners & ~(1u << owner)) != 0));
@@ -499,22 +516,44 @@ bool MustFindNone(const LabelName *name) { return name->exports || name->owners 
 // Refuses a command of the AUTOEXEC.BAT lines that would choose another
 // configuration's lines, or that could not be kept to the lines the owner's
 // configuration runs alone: a SET of CONFIG, a GOTO to a label that a
-// variable names, or a GOTO of every configuration's lines to a label of
-// some configuration's own. A GOTO to a label that its configuration lacks
-// but the file has goes to a label of its own that no line defines.
+// variable names. A GOTO to a label that its configuration lacks but the
+// file has goes to a label of its own that no line defines.
 bool CheckCommand(Export *run, int owner, const SelectedLine *line, const char *command) {
     const char *operands = WordEnd(command);
     if (IsWord(command, "SET") && SetsConfig(operands)) return Refuse(line, Formatted(SetsConfigLine));
     if (!IsWord(command, "GOTO")) return true;
-    char target[LabelLength + 1];
-    GotoTargetOf(operands, target);
+    char target[LongestLabel + 1];
+    GotoTargetOf(run, operands, target);
     if (std::strchr(target, '%') != nullptr) return Refuse(line, Formatted(GotoVariable));
     if (target[0] == '\0') return true;
     const LabelName *name = FindName(run, target);
-    Landing landing = LandingOf(name, owner);
-    if (landing == OnSomeOwn) return Refuse(line, Formatted(GotoOwnLabel, target));
-    if (landing != OnNone || !MustFindNone(name) || run->nowhere[0] != '\0') return true;
+    if (LandingOf(name, owner) != OnNone || !MustFindNone(name) || run->nowhere[0] != '\0') return true;
     return NameOfItsOwn(run, line, target, run->nowhere);
+}
+
+// Whether a GOTO of the lines every configuration has would go to a label
+// of some configuration's own lines, which the others lack.
+bool SharedJumpToOwnLabel(const Export *run) {
+    return !VisitBatchLines(run, [run](const SelectedLine *line, int owner, bool) {
+        return owner != Everyone || VisitJumps(run, line->name, [run](const char *, const char *target) {
+                   return LandingOf(FindName(run, target), Everyone) != OnSomeOwn;
+               });
+    });
+}
+
+// Makes the table of names. Where a GOTO of the lines every configuration
+// has would need another target in each configuration, no AUTOEXEC.BAT
+// line is shared: each configuration's part holds all its lines, and the
+// renaming keeps each GOTO among them. False after saying that memory ran
+// out.
+bool CollectSharedNames(Export *run) {
+    std::size_t mark = SpaceMark();
+    if (!CollectNames(run)) return false;
+    if (!SharedJumpToOwnLabel(run)) return true;
+    SpaceRelease(mark);
+    run->nameCount = 0;
+    run->sharedAutoexec[0] = run->sharedAutoexec[1] = 0;
+    return CollectNames(run);
 }
 
 // Checks every command that may run of every configuration's AUTOEXEC.BAT
@@ -540,7 +579,7 @@ bool CheckChoices(Export *run) {
     for (int i = 0; i < run->count; ++i)
         for (const SelectedLine *line : ListRecords<SelectedLine>(run->choices[i].config))
             if (!CheckConfigLine(run, line)) return false;
-    return CollectNames(run) && NameClashingLabels(run) && CheckCommands(run);
+    return CollectSharedNames(run) && NameClashingLabels(run) && CheckCommands(run);
 }
 
 // The name that a label (defines: true) or GOTO target of the owner's lines
@@ -568,10 +607,10 @@ void EmitRenamed(const Export *run, const char *text, int owner, Emit emit) {
         emit(std::string_view(newName));
         rest = NameEnd(at);
     };
-    char label[LabelLength + 1];
-    LabelOf(text, label);
+    char label[LongestLabel + 1];
+    LabelOf(run, text, label);
     if (label[0] != '\0') rename(LabelNameStart(text), NewName(run, label, owner, true));
-    VisitJumps(text, [&](const char *at, const char *target) {
+    VisitJumps(run, text, [&](const char *at, const char *target) {
         rename(at, NewName(run, target, owner, false));
         return true;
     });

@@ -7,9 +7,12 @@
 // choice in %CONFIG%, the block's name. FreeDOS runs the lines of
 // FDCONFIG.SYS whose digit prefix ("12?") holds the chosen digit, and every
 // line without one; %CONFIG% is the digit. In both AUTOEXEC.BAT jumps to a
-// label of the configuration's own lines; only the first 8 characters of
-// a label count, and a label of the configurations' lines that a GOTO
-// could find in the wrong place gets a name of its own, BMX and a number.
+// label of the configuration's own lines. COMMAND.COM compares the first 8
+// characters of a label, FreeCOM all of them; a label of the
+// configurations' lines that a GOTO could find in the wrong place gets a
+// name of its own, BMX and a number, and the lines all configurations have
+// stay each configuration's own where a GOTO among them would need another
+// target in each.
 #pragma once
 
 #include "boot-tool/commandline.h"

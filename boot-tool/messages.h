@@ -65,7 +65,7 @@ constexpr char OptionNeedsValue[] = "option '-%c' needs a value";
 constexpr char OptionTakesNoValue[] = "option '%.*s' takes no value";
 constexpr char UnknownShortOption[] = "unknown option '-%c'";
 constexpr char UnknownLongOption[] = "unknown option '%.*s'";
-constexpr char MissingVerb[] = "missing verb: list, show, write, check or export";
+constexpr char MissingVerb[] = "missing verb: list, show, write, check, export or import";
 constexpr char UnknownVerb[] = "unknown verb '%s'";
 constexpr char VerbTakesNoOption[] = "%s takes no option '%s'";
 constexpr char VerbNeedsOperands[] = "%s needs %s";
@@ -138,8 +138,6 @@ constexpr char MenuDirectiveLine[] = "a MENU directive cannot be exported to %s"
 constexpr char OtherBlocksLine[] = "%s directives cannot be exported to %s";
 constexpr char ChoicePrefixLine[] = "a line with a choice prefix cannot be exported to %s";
 constexpr char GotoVariable[] = "a GOTO to the label a variable names cannot be exported";
-constexpr char GotoOwnLabel[] =
-    "GOTO %s in the lines all configurations have would go to one configuration's own label";
 constexpr char NoLabelNameLeft[] = "label ':%s' needs a name of its own, and BMX1 to BMX%u are all taken";
 constexpr char SetsConfigLine[] = "a line that sets CONFIG cannot be exported";
 constexpr char SectionDiffers[] = "section '%s' differs between configurations";

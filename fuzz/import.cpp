@@ -19,6 +19,7 @@
 #include "fuzz/support.h"
 #include "harness/import_promise.h"
 #include "support/failure.h"
+#include "support/filelock.h"
 
 namespace {
 
@@ -80,8 +81,12 @@ void RequirePromise(promise::Dialect dialect, const promise::Lines &config, cons
     const std::vector<dosboot::Runtime> runtimes = promise::RuntimesFor(autoexec, seed, 3);
     for (std::size_t i = 0; i < made.size(); ++i) {
         const promise::Choice &choice = choices.choices[i];
-        if (ShownLines("CONFIG.SYS", made[i]->token.get()) != choice.config) {
-            std::fprintf(stderr, "choice %zu (%s): CONFIG.SYS lines differ\n", i + 1, choice.name.c_str());
+        const promise::Lines shown = ShownLines("CONFIG.SYS", made[i]->token.get());
+        if (shown != choice.config) {
+            std::fprintf(stderr, "choice %zu (%s): CONFIG.SYS lines differ; DOS runs\n", i + 1, choice.name.c_str());
+            for (const std::string &line : choice.config) std::fprintf(stderr, "  %s\n", line.c_str());
+            std::fprintf(stderr, "but it shows\n");
+            for (const std::string &line : shown) std::fprintf(stderr, "  %s\n", line.c_str());
             Require(false, "a configuration shows the CONFIG.SYS lines DOS runs for its choice");
         }
         std::string unknown;
@@ -116,8 +121,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     Failure failure;
     Require(NewDocument(&failure), "a new document");
-    if (Import(dialect, config, split != std::string::npos ? &autoexec : nullptr))
+    const bool imported = Import(dialect, config, split != std::string::npos ? &autoexec : nullptr);
+    if (imported) {
+        // The file as import saves it, read back as show reads it.
+        static const std::string saved = ScratchPath("imported.cfg");
+        HeldFile held;
+        Require(OpenHeldFile(saved.c_str(), &held, &failure) && WriteConfigFile(&held, &failure) == 0,
+                "the imported file can be saved");
+        const std::string bytes = ReadFileBytes(saved);
+        ReleaseDocument();
+        Require(ReadInput(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size()),
+                "the imported file reads back");
         RequirePromise(dialect, config, autoexec, static_cast<unsigned>(size));
+    }
     ReleaseDocument();
     return 0;
 }

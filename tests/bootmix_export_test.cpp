@@ -487,21 +487,11 @@ std::vector<Case> RefusalCases() {
            "Bootmix: bootmix.cfg:8: INCLUDE directives cannot be exported to CONFIG.SYS\n");
     refuse("SubmenuMsdos6", config({"G\tSUBMENU=NET,Network"}), msdos6,
            "Bootmix: bootmix.cfg:8: SUBMENU directives cannot be exported to CONFIG.SYS\n");
-    // A GOTO whose label the export cannot know: a variable's, after FOR
-    // too; a GOTO of the lines every configuration has to a label of some
-    // configuration's own lines, which it finds for that one and not for
-    // the others (here Beta's label, at the start and at the end of the
-    // lines they all have).
+    // A GOTO whose label the export cannot know: a variable's, after FOR too.
     both("GotoTheConfigurationVariable", autoexec({"G\tGOTO %CONFIG%"}),
          "13: a GOTO to the label a variable names cannot be exported");
     both("GotoAfterForToItsVariable", autoexec({"B\tfor %%L in (A B) do goto %%L"}),
          "13: a GOTO to the label a variable names cannot be exported");
-    const std::string ownLabel =
-        "GOTO SKIP in the lines all configurations have would go to one configuration's own label";
-    both("GotoOfAllToALabelOfOne",
-         Trio(kTrioConfig, With({"ABG\tIF ERRORLEVEL 1 GOTO skip"}, With(kTrioAutoexec, {"B\t:SKIP"}))),
-         "9: " + ownLabel);
-    both("GotoOfAllAtTheEndToALabelOfOne", autoexec({"B\t:SKIP", "ABG\tGOTO SKIP"}), "14: " + ownLabel);
 
     // A line that sets CONFIG, which the jump to the choice's lines reads:
     // in any case and spacing, empty, asked for, after IF or FOR, and in
@@ -629,8 +619,9 @@ const std::string kTrioJumps =
 
 const std::vector<Renaming> kRenamings = {
     // Labels of several configurations' own lines, also where they agree
-    // in their first 8 characters only; a label twice in one configuration
-    // keeps one name; Gamma jumps to a label only the others have.
+    // in their first 8 characters only, which FreeCOM keeps apart; a label
+    // twice in one configuration keeps one name; Gamma jumps to a label
+    // only the others have.
     {"LabelsOfSeveralConfigurations",
      {"ABG\t@ECHO OFF", "A\tGOTO again", "A\tECHO skipped", "A\t:AGAIN", "A\tECHO alpha", "B\t  :again here",
       "B\tIF ERRORLEVEL 1 GOTO :Again,x", "B\t:LONGLABEL1", "G\t:longlabel2", "G\t:LONGLABEL2 again", "G\t@GOTO AGAIN",
@@ -640,7 +631,8 @@ const std::vector<Renaming> kRenamings = {
          ":BMXEND\nPATH C:\\DOS\n"),
      Dos("@ECHO OFF\n" + kTrioJumps +
          ":BMX1\nGOTO BMX4\nECHO skipped\n:BMX4\nECHO alpha\nGOTO BMXEND\n:BMX2\n  :BMX5 here\n"
-         "IF ERRORLEVEL 1 GOTO :BMX5,x\n:BMX6\nGOTO BMXEND\n:BMX3\n:BMX7\n:BMX7 again\n@GOTO BMX8\nGOTO BMXEND\n"
+         "IF ERRORLEVEL 1 GOTO :BMX5,x\n:LONGLABEL1\nGOTO BMXEND\n:BMX3\n:longlabel2\n:LONGLABEL2 again\n@GOTO BMX6\n"
+         "GOTO BMXEND\n"
          ":BMXEND\nPATH C:\\DOS\n"),
      true},
     // Labels of the export's own in a configuration's lines, in their
@@ -678,6 +670,44 @@ const std::vector<Renaming> kRenamings = {
          ":BMX2\nIF NOT ERRORLEVEL 1 GOTO BMX5\nECHO skipped\n:BMX5\nECHO beta\nGOTO BMXEND\n:BMX3\n"
          "FOR %%V IN (1) DO GOTO DONE\nECHO skipped\nIF ERRORLEVEL 1 GOTO BMX4\nGOTO BMXEND\n:BMXEND\n:DONE\n"
          "PATH C:\\DOS\n"),
+     true},
+    // Two labels of the same configurations that agree in their first 8
+    // characters: COMMAND.COM's GOTO to the second finds the first, and
+    // FreeCOM's the second, so msdos6 gives both one name and freedos one
+    // each.
+    {"LabelsAlikeInTheirFirst8Characters",
+     {"ABG\t@ECHO OFF", "A|B\tGOTO CHOICELONG7", "A|B\t:CHOICELONG8", "A|B\tECHO 8", "A|B\tGOTO DONE",
+      "A|B\t:CHoiceloNG7 part 14", "A|B\tECHO 7", "A|B\tGOTO CHOICELONG8", "ABG\t:DONE"},
+     Dos("@ECHO OFF\nGOTO %CONFIG%\n:A\nGOTO BMX1\n:BMX1\nECHO 8\nGOTO DONE\n:BMX1 part 14\nECHO 7\nGOTO BMX1\n"
+         "GOTO BMXEND\n:B\nGOTO BMX2\n:BMX2\nECHO 8\nGOTO DONE\n:BMX2 part 14\nECHO 7\nGOTO BMX2\nGOTO BMXEND\n"
+         ":GHIJKLMN\nGOTO BMXEND\n:BMXEND\n:DONE\n"),
+     Dos("@ECHO OFF\n" + kTrioJumps +
+         ":BMX1\nGOTO BMX5\n:BMX4\nECHO 8\nGOTO DONE\n:BMX5 part 14\nECHO 7\nGOTO BMX4\nGOTO BMXEND\n"
+         ":BMX2\nGOTO BMX7\n:BMX6\nECHO 8\nGOTO DONE\n:BMX7 part 14\nECHO 7\nGOTO BMX6\nGOTO BMXEND\n"
+         ":BMX3\nGOTO BMXEND\n:BMXEND\n:DONE\n"),
+     true},
+    // A GOTO of the lines all have at the start, or at the end, to a label
+    // of Beta's own lines, which the others lack: no line is shared, and
+    // each configuration's GOTO goes where its own lines have it go.
+    {"GotoOfAllToALabelOfOne",
+     {"ABG\tIF ERRORLEVEL 1 GOTO skip", "ABG\t@ECHO OFF", "A\tECHO alpha", "B\tECHO beta", "ABG\tPATH C:\\DOS",
+      "B\t:SKIP"},
+     Dos("GOTO %CONFIG%\n:A\nIF ERRORLEVEL 1 GOTO BMX1\n@ECHO OFF\nECHO alpha\nPATH C:\\DOS\nGOTO BMXEND\n:B\n"
+         "IF ERRORLEVEL 1 GOTO skip\n@ECHO OFF\nECHO beta\nPATH C:\\DOS\n:SKIP\nGOTO BMXEND\n:GHIJKLMN\n"
+         "IF ERRORLEVEL 1 GOTO BMX1\n@ECHO OFF\nPATH C:\\DOS\nGOTO BMXEND\n:BMXEND\n"),
+     Dos(kTrioJumps + ":BMX1\nIF ERRORLEVEL 1 GOTO BMX4\n@ECHO OFF\nECHO alpha\nPATH C:\\DOS\nGOTO BMXEND\n:BMX2\n"
+                      "IF ERRORLEVEL 1 GOTO skip\n@ECHO OFF\nECHO beta\nPATH C:\\DOS\n:SKIP\nGOTO BMXEND\n:BMX3\n"
+                      "IF ERRORLEVEL 1 GOTO BMX4\n@ECHO OFF\nPATH C:\\DOS\nGOTO BMXEND\n:BMXEND\n"),
+     true},
+    {"GotoOfAllAtTheEndToALabelOfOne",
+     {"ABG\t@ECHO OFF", "A\tECHO alpha", "B\t:SKIP", "B\tECHO beta", "ABG\tPATH C:\\DOS",
+      "ABG\tIF ERRORLEVEL 1 GOTO SKIP"},
+     Dos("GOTO %CONFIG%\n:A\n@ECHO OFF\nECHO alpha\nPATH C:\\DOS\nIF ERRORLEVEL 1 GOTO BMX1\nGOTO BMXEND\n:B\n"
+         "@ECHO OFF\n:SKIP\nECHO beta\nPATH C:\\DOS\nIF ERRORLEVEL 1 GOTO SKIP\nGOTO BMXEND\n:GHIJKLMN\n"
+         "@ECHO OFF\nPATH C:\\DOS\nIF ERRORLEVEL 1 GOTO BMX1\nGOTO BMXEND\n:BMXEND\n"),
+     Dos(kTrioJumps + ":BMX1\n@ECHO OFF\nECHO alpha\nPATH C:\\DOS\nIF ERRORLEVEL 1 GOTO BMX4\nGOTO BMXEND\n:BMX2\n"
+                      "@ECHO OFF\n:SKIP\nECHO beta\nPATH C:\\DOS\nIF ERRORLEVEL 1 GOTO SKIP\nGOTO BMXEND\n:BMX3\n"
+                      "@ECHO OFF\nPATH C:\\DOS\nIF ERRORLEVEL 1 GOTO BMX4\nGOTO BMXEND\n:BMXEND\n"),
      true},
     // A GOTO wherever COMMAND.COM would run it: after blanks and any
     // number of '@', after IF's condition and NOT, after FOR ... DO; its
@@ -994,11 +1024,13 @@ Lines Slice(const Lines &lines, std::size_t from, std::size_t to) {
 
 void Append(Lines *lines, const Lines &more) { lines->insert(lines->end(), more.begin(), more.end()); }
 
+std::pair<std::size_t, std::size_t> SharedBatchLines(const std::vector<Lines> &lists);
+
 // The exported AUTOEXEC.BAT: the lines all have at the start, the jump to
 // the choice's label, each configuration's own part after its label, and
 // the lines all have at the end after :BMXEND.
 Lines ExpectedAutoexec(const std::vector<Lines> &lists, const std::vector<std::string> &labels, bool msdos6) {
-    auto [leading, trailing] = Shared(lists);
+    auto [leading, trailing] = SharedBatchLines(lists);
     Lines expected = Slice(lists[0], 0, leading);
     if (msdos6) {
         expected.push_back("GOTO %CONFIG%");
@@ -1042,6 +1074,24 @@ Lines GotoTargets(const std::string &line) {
     return targets;
 }
 
+// The AUTOEXEC.BAT lines all have at the start and at the end, as the
+// export shares them: none when a GOTO among them names a label that the
+// lines at the start lack and a configuration's own lines define.
+std::pair<std::size_t, std::size_t> SharedBatchLines(const std::vector<Lines> &lists) {
+    auto [leading, trailing] = Shared(lists);
+    std::set<std::string> start, own;
+    for (std::size_t i = 0; i < leading; ++i) start.insert(LabelOfLine(lists[0][i]));
+    for (const Lines &lines : lists)
+        for (std::size_t i = leading; i < lines.size() - trailing; ++i) own.insert(LabelOfLine(lines[i]));
+    own.erase("");
+    for (std::size_t i = 0; i < lists[0].size(); ++i) {
+        if (i >= leading && i < lists[0].size() - trailing) continue;
+        for (const std::string &target : GotoTargets(lists[0][i]))
+            if (!start.contains(target) && own.contains(target)) return {0, 0};
+    }
+    return {leading, trailing};
+}
+
 // Every name that a label or GOTO target of the lists has, and the
 // export's own labels.
 std::set<std::string> NamesOf(const std::vector<Lines> &lists, const std::vector<std::string> &labels) {
@@ -1061,7 +1111,7 @@ std::set<std::string> NamesOf(const std::vector<Lines> &lists, const std::vector
 // own lines, the lines all have at the end), or a configuration has a GOTO
 // to a label it lacks but the file has.
 bool MayNeedNewLabels(const std::vector<Lines> &lists, const std::vector<std::string> &labels) {
-    auto [leading, trailing] = Shared(lists);
+    auto [leading, trailing] = SharedBatchLines(lists);
     std::map<std::string, std::set<std::size_t>> parts;  // each label's parts: 0 the export, 1 the start, ...
     parts["BMXEND"].insert(0);
     for (const std::string &label : labels) parts[Upper(label)].insert(0);
@@ -1239,8 +1289,10 @@ void ExpectPromise(const harness::ScratchDir &dir, const View &view, const std::
         EXPECT_EQ(boot.config, msdos6 ? labels[i] : std::to_string(i + 1));
 
         const std::map<std::string, std::string> environment = {{"CONFIG", boot.config}};
-        dosboot::BatchRun exported = dosboot::RunBatch(autoexec, environment);
-        dosboot::BatchRun own = dosboot::RunBatch(configuration.autoexec, environment);
+        // FreeDOS runs AUTOEXEC.BAT with FreeCOM.
+        const dosboot::Shell shell = msdos6 ? dosboot::Shell::CommandCom : dosboot::Shell::FreeCom;
+        dosboot::BatchRun exported = dosboot::RunBatch(autoexec, environment, shell);
+        dosboot::BatchRun own = dosboot::RunBatch(configuration.autoexec, environment, shell);
         EXPECT_EQ(exported.error, "");
         EXPECT_EQ(own.error, "");
         EXPECT_EQ(exported.commands, own.commands);

@@ -4,7 +4,9 @@
 // gives is checked against the boot models (harness/import_promise.h):
 // its CONFIG.SYS lines are exactly those DOS runs for its choice, and its
 // AUTOEXEC.BAT runs the same commands in the same order as the original
-// over a set of runtimes.
+// over a set of runtimes. Then the imported file is exported in the same
+// dialect and every choice of the export boots as the original did; and
+// the export, imported again, keeps the promise to the export.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,6 +70,50 @@ void ExpectImportKeepsThePromise(const harness::ScratchDir &dir, Dialect dialect
     }
 }
 
+// The lines of a DOS text file the export wrote.
+Lines ExportedLines(const std::string &path) {
+    if (!harness::Exists(path)) return {};
+    const dosboot::DosText text = dosboot::ReadDosText(harness::ReadBytes(path));
+    EXPECT_EQ(text.error, "") << path;
+    return text.lines;
+}
+
+// Exports the file into the directory and boots every choice of the
+// export: the choices of the original in order, each with its CONFIG.SYS
+// lines and an AUTOEXEC.BAT that runs as the original's. An MS-DOS 6 menu
+// of more than 9 choices (through submenus) is refused: then false.
+bool ExpectExportBootsAsTheOriginal(const harness::ScratchDir &dir, Dialect dialect, const std::string &file,
+                                    const std::string &out, const Lines &config, const Lines &autoexec, unsigned seed) {
+    const promise::Choices choices = promise::ChoicesOf(dialect, config);
+    std::filesystem::create_directory(out);
+    const harness::Outcome exported = harness::RunIn(dir, BOOTMIX, {"-C" + file, "export", DialectWord(dialect), out},
+                                                     "", {});
+    if (dialect == Dialect::Msdos6 && choices.choices.size() > 9) {
+        EXPECT_EQ(exported.errors, "Bootmix: MS-DOS menus hold at most 9 items\n");
+        EXPECT_EQ(exported.exitCode, 1);
+        return false;
+    }
+    EXPECT_EQ(exported.exitCode, 0) << exported.errors;
+    const Lines menu = ExportedLines(out + (dialect == Dialect::Msdos6 ? "/CONFIG.SYS" : "/FDCONFIG.SYS"));
+    const Lines batch = ExportedLines(out + "/AUTOEXEC.BAT");
+    std::string error;
+    const std::vector<promise::Choice> booted = promise::ExportedChoices(dialect, menu, &error);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(booted.size(), choices.choices.size());
+    if (exported.exitCode != 0 || !error.empty() || booted.size() != choices.choices.size()) return false;
+    const std::vector<dosboot::Runtime> runtimes = promise::RuntimesFor(autoexec, seed, 6);
+    for (std::size_t i = 0; i < booted.size(); ++i) {
+        const promise::Choice &choice = choices.choices[i];
+        SCOPED_TRACE("exported choice " + std::to_string(i + 1) + ", " + choice.name);
+        EXPECT_EQ(booted[i].config, choice.config);
+        std::string unknown;
+        EXPECT_EQ(promise::CompareRuns(dialect, choice.value, autoexec, booted[i].value, batch, runtimes, &unknown),
+                  "");
+        EXPECT_EQ(unknown, "");
+    }
+    return true;
+}
+
 // Writes the pair into the directory as a drive's root, under names in
 // any case: for FreeDOS mostly FDCONFIG.SYS (now and then beside a
 // CONFIG.SYS it must not read), else CONFIG.SYS; now and then no
@@ -88,28 +134,46 @@ constexpr unsigned kSeedsPerBlock = 25;
 
 struct BootmixImportProperty : testing::TestWithParam<unsigned> {};
 
-TEST_P(BootmixImportProperty, EveryChoiceRunsAsDosRunsIt) {
-    for (unsigned seed = GetParam() * kSeedsPerBlock; seed < (GetParam() + 1) * kSeedsPerBlock; ++seed) {
-        for (Dialect dialect : {Dialect::Msdos6, Dialect::Freedos}) {
-            SCOPED_TRACE(std::string("seed ") + std::to_string(seed) + " " + DialectWord(dialect));
-            std::mt19937 random(seed);
-            menugen::MenuPair pair = menugen::MakeMenuPair(
-                seed, dialect == Dialect::Msdos6 ? menugen::Dialect::Msdos6 : menugen::Dialect::Freedos);
-            if (random() % 10 == 0) pair.autoexec.clear();
-            harness::ScratchDir dir(true);
-            WriteDrive(dir / "drive", dialect, pair, &random);
-            ExpectImportKeepsThePromise(dir, dialect, dir / "drive", pair.config, pair.autoexec, dir / "imported.cfg",
-                                        seed);
-            if (HasFailure()) {
-                ADD_FAILURE() << "seed " << seed << " " << DialectWord(dialect) << ", CONFIG.SYS:\n"
-                              << menugen::DosBytes(pair.config) << "AUTOEXEC.BAT:\n"
-                              << menugen::DosBytes(pair.autoexec);
-                return;
-            }
-        }
+// Imports the pair of the seed, exports the import and imports the export,
+// each checked against the promise; false after a failure.
+bool ExpectSeedKeepsThePromise(unsigned seed, Dialect dialect) {
+    SCOPED_TRACE(std::string("seed ") + std::to_string(seed) + " " + DialectWord(dialect));
+    std::mt19937 random(seed);
+    menugen::MenuPair pair = menugen::MakeMenuPair(
+        seed, dialect == Dialect::Msdos6 ? menugen::Dialect::Msdos6 : menugen::Dialect::Freedos);
+    if (random() % 10 == 0) pair.autoexec.clear();
+    harness::ScratchDir dir(true);
+    WriteDrive(dir / "drive", dialect, pair, &random);
+    ExpectImportKeepsThePromise(dir, dialect, dir / "drive", pair.config, pair.autoexec, dir / "imported.cfg", seed);
+    // Export then import: the export is a menu pair of its own.
+    if (!testing::Test::HasFailure() &&
+        ExpectExportBootsAsTheOriginal(dir, dialect, dir / "imported.cfg", dir / "export", pair.config, pair.autoexec,
+                                       seed) &&
+        !testing::Test::HasFailure()) {
+        const bool msdos6 = dialect == Dialect::Msdos6;
+        const Lines config = ExportedLines(dir / (msdos6 ? "export/CONFIG.SYS" : "export/FDCONFIG.SYS"));
+        const Lines autoexec = ExportedLines(dir / "export/AUTOEXEC.BAT");
+        ExpectImportKeepsThePromise(dir, dialect, dir / "export", config, autoexec, dir / "again.cfg", seed);
     }
+    if (testing::Test::HasFailure()) {
+        ADD_FAILURE() << "seed " << seed << " " << DialectWord(dialect) << ", CONFIG.SYS:\n"
+                      << menugen::DosBytes(pair.config) << "AUTOEXEC.BAT:\n"
+                      << menugen::DosBytes(pair.autoexec);
+        return false;
+    }
+    return true;
+}
+
+TEST_P(BootmixImportProperty, EveryChoiceRunsAsDosRunsIt) {
+    for (unsigned seed = GetParam() * kSeedsPerBlock; seed < (GetParam() + 1) * kSeedsPerBlock; ++seed)
+        for (Dialect dialect : {Dialect::Msdos6, Dialect::Freedos})
+            if (!ExpectSeedKeepsThePromise(seed, dialect)) return;
 }
 INSTANTIATE_TEST_SUITE_P(Seeds, BootmixImportProperty, testing::Range(0u, 12u));
+
+// Seeds past the blocks above that found a fault: a GOTO of the lines the
+// configurations share to a label of some configuration's own.
+TEST(BootmixImportSeeds, FoundFaultsStayFixed) { ExpectSeedKeepsThePromise(746, Dialect::Freedos); }
 
 // ---------------------------------------------------------------------------
 // The real pairs of the corpus.

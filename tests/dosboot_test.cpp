@@ -95,6 +95,7 @@ TEST(DosbootMsdos6, WhatItDoesNotKnowIsAnError) {
          ""},
         {{"[MENU]", "MENUITEM=A", "MENUDEFAULT=B", "[A]", "[B]"}, "[MENU]: MENUDEFAULT names no menu item: B", ""},
         {{"[MENU]", "MENUITEM=A", "[A]", "[a]"}, "two blocks [a]", ""},
+        {{"[MENU]", "MENUITEM=A", "[A]", " [B"}, "line 4: a block header the model does not know:  [B", ""},
         {{"[MENU]",     "MENUITEM=1", "MENUITEM=2", "MENUITEM=3",  "MENUITEM=4", "MENUITEM=5", "MENUITEM=6",
           "MENUITEM=7", "MENUITEM=8", "MENUITEM=9", "MENUITEM=10", "[1]",        "[2]",        "[3]",
           "[4]",        "[5]",        "[6]",        "[7]",         "[8]",        "[9]",        "[10]"},

@@ -535,6 +535,7 @@ Msdos6Config ReadMsdos6Config(const Lines &lines) {
             config.blocks.push_back({*name, {}});
             continue;
         }
+        if (Trim(line).starts_with("[")) Fail(&error, at + "a block header the model does not know: " + line);
         if (config.blocks.empty())
             config.preamble.push_back(line);
         else

@@ -99,6 +99,11 @@ Choices FreedosChoices(const Lines &lines) {
         return result;
     }
     if (config.offered.empty()) {
+        // Whether the kernel shows MENU lines when no prefix makes a menu is not known.
+        if (!config.menu.empty() || config.menuDefault || config.menuColor) {
+            result.unknown = "MENU lines without a prefix";
+            return result;
+        }
         const dosboot::Boot boot = dosboot::BootFreedos(config, '\0');
         result.choices.push_back({"FreeDOS", boot.config, WithoutBlankLines(boot.run)});
         result.unknown = boot.error;
@@ -139,6 +144,10 @@ std::string Joined(const Lines &lines) {
 }  // namespace
 
 Choices ChoicesOf(Dialect dialect, const Lines &config) {
+    // Whether DOS and the tools count a line of CR, VT or FF as blank is not known.
+    if (std::any_of(config.begin(), config.end(),
+                    [](const std::string &line) { return line.find_first_of("\r\v\f") != std::string::npos; }))
+        return {{}, "a CR, VT or FF in a line"};
     return dialect == Dialect::Msdos6 ? Msdos6Choices(config) : FreedosChoices(config);
 }
 
