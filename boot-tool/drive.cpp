@@ -390,7 +390,8 @@ bool DecideListed(const RecordEntry *listed, bool force) {
 }
 
 // Checks that no two files are kept as one .BAK, and that none is kept as
-// a file the run writes; says which and false when one is. The .BAK is
+// a file the run writes or one that is there; says which and false when
+// one is. The .BAK is
 // spelled as the drive spells it where it is there.
 bool CheckBackups() {
     for (DriveStep *step : ListRecords<DriveStep>(Drive.steps)) {
@@ -408,6 +409,12 @@ bool CheckBackups() {
         }
         Found found;
         if (!LookUp(step->backup, &found, false)) return false;
+        // A .BAK there that the run does not remove is the user's, or an
+        // earlier backup of theirs: it is kept, not written over.
+        if (written == nullptr && found.entry.kind != EntryKind::Missing) {
+            Complain(BackupThere, step->path, step->backup);
+            return false;
+        }
     }
     return true;
 }

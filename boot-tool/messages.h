@@ -108,6 +108,7 @@ constexpr char ReadOnlyTarget[] = "'%s' is read-only; -f replaces it and keeps i
 constexpr char ChangedSinceWritten[] = "'%s' changed since Bootmix wrote it; left as it is";
 constexpr char KeptTwice[] = "'%s' and '%s' would both be kept as '%s'";
 constexpr char KeptOverWritten[] = "'%s' would be kept as '%s', which the run writes";
+constexpr char BackupThere[] = "'%s' would be kept as '%s', which is there already; move it away first";
 constexpr char OneDosFile[] = "'%s' and '%s' are one DOS file";
 constexpr char FreedosReadsFirst[] = "FreeDOS reads '%s' before '%s'";
 constexpr char ReplacesConfigFile[] = "section '%s' would replace the configuration file";
