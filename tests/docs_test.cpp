@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <set>
@@ -433,6 +434,64 @@ TEST(ManualPages, FormatWithoutWarnings) {
         for (const std::string heading : {"OPTIONS", "ENVIRONMENT", "FILES", "EXIT STATUS", "EXAMPLES"})
             EXPECT_NE(shown.output.find("\n" + heading + "\n"), std::string::npos) << page << " " << heading;
     }
+}
+
+// The paragraphs of a section of README.md, from its "## " heading to the
+// next; a paragraph is its lines joined with blanks.
+std::vector<std::string> ReadmeParagraphs(const std::string &heading) {
+    std::vector<std::string> paragraphs;
+    bool inSection = false;
+    std::string paragraph;
+    for (const std::string &line : SplitLines(harness::ReadBytes(Source + "/README.md"))) {
+        if (line.rfind("## ", 0) == 0) inSection = line == "## " + heading;
+        if (!inSection || line.rfind("## ", 0) == 0) continue;
+        if (!line.empty()) {
+            paragraph += (paragraph.empty() ? "" : " ") + line;
+            continue;
+        }
+        if (!paragraph.empty()) paragraphs.push_back(paragraph);
+        paragraph.clear();
+    }
+    if (!paragraph.empty()) paragraphs.push_back(paragraph);
+    return paragraphs;
+}
+
+// The words of the last `code span` of a paragraph.
+std::vector<std::string> LastCodeSpanWords(const std::string &paragraph) {
+    std::size_t end = paragraph.rfind('`');
+    if (end == std::string::npos || end == 0) return {};
+    std::size_t start = paragraph.rfind('`', end - 1);
+    if (start == std::string::npos) return {};
+    std::vector<std::string> words;
+    std::string span = paragraph.substr(start + 1, end - start - 1), word;
+    for (char c : span + " ") {
+        if (c != ' ') {
+            word += c;
+        } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
+    }
+    return words;
+}
+
+// The Quick start is the demo and the tests, nothing else, and the test
+// command is the one CI runs, with the packages that CI installs for it.
+TEST(Readme, QuickStartHoldsTheDemoAndTheTestsWithTheirPackages) {
+    const std::vector<std::string> paragraphs = ReadmeParagraphs("Quick start");
+    std::vector<std::string> commands, packagesNamed;
+    for (const std::string &paragraph : paragraphs) {
+        if (paragraph.rfind("    ", 0) == 0) commands.push_back(paragraph.substr(4));
+        // Code in the text counts only as a name, never as a command to type.
+        EXPECT_EQ(paragraph.find("`cmake -"), std::string::npos) << paragraph;
+        if (paragraph.find("`.ci/packages`") != std::string::npos) packagesNamed = LastCodeSpanWords(paragraph);
+    }
+    const std::string testCommand = "cmake --workflow --preset default";
+    EXPECT_EQ(commands,
+              (std::vector<std::string>{"cmake --workflow --preset release && sh examples/demo.sh", testCommand}));
+    EXPECT_EQ(packagesNamed, SplitLines(harness::ReadBytes(Source + "/.ci/packages")));
+    const std::vector<std::string> run = SplitLines(harness::ReadBytes(Source + "/.ci/run"));
+    EXPECT_NE(std::find(run.begin(), run.end(), testCommand), run.end());
 }
 
 std::string LinkTarget(const std::string &path) {
