@@ -85,17 +85,6 @@ void ComplainOfReading(const Failure &failure, const char *path) {
     }
 }
 
-// The one configuration whose whole token is the character, or null.
-const ConfigType *OnlyConfigurationWithId(char id) {
-    const ConfigType *found = nullptr;
-    for (const ConfigType *entry : ListRecords<ConfigType>(Document.MenuList)) {
-        if (entry->token[0] != ToUpperAscii(id) || entry->token[1] != '\0') continue;
-        if (found != nullptr) return nullptr;
-        found = entry;
-    }
-    return found;
-}
-
 }  // namespace
 
 void PrintText(std::FILE *stream, std::string_view text) {
