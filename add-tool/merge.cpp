@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "add-tool/enmix.h"
 #include "cmdline/toolvoice.h"
@@ -40,6 +41,16 @@ int IsBlankLine(const char *text) {
     return 1;
 }
 
+// Drops the UTF-8 byte-order mark that an editor may have put before the
+// file's first line, saying so: DOS would read it as part of that line.
+void DropByteOrderMark(TextPiece *piece, const char *path) {
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    if (!std::string_view(piece->text, piece->length).starts_with(mark)) return;
+    piece->text += mark.size();
+    piece->length -= mark.size();
+    if (Verbose) std::printf(DroppedMarkLine, path);
+}
+
 // The kept lines of a line file as a new list, or null with ErrorText and
 // ErrorCode set.
 List *LoadLineFile(const char *path) {
@@ -57,6 +68,8 @@ List *LoadLineFile(const char *path) {
     while (TextTakeLine(&file, LineBufferSize, &piece)) {
         ++lineNumber;
         if (piece.nul) return LineFileFailure(NulInLineFileText, path);
+        if (lineNumber == 1) DropByteOrderMark(&piece, path);
+        if (piece.length == 0) continue;  // the mark was all of the file
         // A last line without a line feed gets one when it is tagged.
         std::size_t length = piece.length + (piece.text[piece.length - 1] == '\n' ? 0 : 1);
         if (length > LongestLineFileLine) return LineFileFailure(LongLineText, path, lineNumber);

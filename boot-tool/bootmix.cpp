@@ -85,15 +85,13 @@ void ComplainOfReading(const Failure &failure, const char *path) {
     }
 }
 
-// The one configuration whose whole token is the character, or null.
-const ConfigType *OnlyConfigurationWithId(char id) {
-    const ConfigType *found = nullptr;
-    for (const ConfigType *entry : ListRecords<ConfigType>(Document.MenuList)) {
-        if (entry->token[0] != ToUpperAscii(id) || entry->token[1] != '\0') continue;
-        if (found != nullptr) return nullptr;
-        found = entry;
-    }
-    return found;
+// Takes the shared lock on the configuration file, saying once that the
+// run waits when another program holds the file.
+bool LockForReading(const char *path, Failure *failure) {
+    if (LockFile(path, LOCK_SH | LOCK_NB, &ConfigFile, failure)) return true;
+    if (failure->what != Failed::Busy) return false;
+    Complain(WaitingForRelease, path);
+    return LockFile(path, LOCK_SH, &ConfigFile, failure);
 }
 
 }  // namespace
@@ -148,7 +146,7 @@ bool LoadConfigForReading(const char *option, const ReaderReport *report) {
     }
     ReaderReport printed = {PrintWarning, const_cast<char *>(ConfigPath)};
     // A file that cannot be opened is left to the reader to report.
-    bool readable = LockFile(ConfigPath, LOCK_SH, &ConfigFile, &failure) || failure.what == Failed::Open;
+    bool readable = LockForReading(ConfigPath, &failure) || failure.what == Failed::Open;
     if (readable && ReadConfigFile(&ConfigFile, report != nullptr ? report : &printed, &failure) == 0) return true;
     ComplainOfReading(failure, ConfigPath);
     return false;

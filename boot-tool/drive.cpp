@@ -448,7 +448,7 @@ bool LockDrive(bool exclusive) {
     DriveAccess &access = Drive.access;
     if (access.lock(access.state, exclusive, false)) return true;
     if (errno == EWOULDBLOCK) {
-        Complain(WaitingForDrive, access.lockName);
+        Complain(WaitingForRelease, access.lockName);
         if (access.lock(access.state, exclusive, true)) return true;
     }
     Complain(CantUseEntry, access.lockName, std::strerror(errno));

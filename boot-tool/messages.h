@@ -101,7 +101,7 @@ constexpr char PointsOutside[] = "section name '%s' points outside the directory
 constexpr char NotDosName[] = "section name '%s' is not a DOS file name";
 constexpr char SameFileAsExport[] = "section '%s' is written to the same file as the export's '%s'";
 constexpr char CantRemoveFile[] = "can't remove '%s': %s";
-constexpr char WaitingForDrive[] = "waiting for another program to release '%s'...";
+constexpr char WaitingForRelease[] = "waiting for another program to release '%s'...";
 // The drive's own paths below, as the drive spells them.
 constexpr char NotWrittenByBootmix[] = "'%s' was not written by Bootmix; -f replaces it and keeps it as '%s'";
 constexpr char ReadOnlyTarget[] = "'%s' is read-only; -f replaces it and keeps it as '%s'";

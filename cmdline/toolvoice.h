@@ -49,6 +49,7 @@ constexpr char AddingLine[] = "Adding '%s' to [menu] section.\n";
 constexpr char NewSectionLine[] = "Creating new file section [%s].\n";
 constexpr char DidYouMeanLine[] = "You specified '%s'. Did you mean '%s'? ";
 constexpr char MergingLine[] = "Merging lines from '%s' into [%s] section.\n";
+constexpr char DroppedMarkLine[] = "Dropped the UTF-8 byte-order mark of '%s'.\n";
 constexpr char EnmixNoMemoryLine[] = "Out of memory: %s\n";
 constexpr char SharedCountLine[] = "%d lines shared, %d added, %d taken out.\n";
 constexpr char CannotLeaveLine[] = "Error: line %d can't leave out configuration '%s'.\n";

@@ -33,6 +33,16 @@ FileType *NewSection(std::string_view name) {
     return section->name != nullptr ? section : nullptr;
 }
 
+ConfigType *OnlyConfigurationWithId(char id) {
+    ConfigType *found = nullptr;
+    for (ConfigType *entry : ListRecords<ConfigType>(Document.MenuList)) {
+        if (entry->token[0] != ToUpperAscii(id) || entry->token[1] != '\0') continue;
+        if (found != nullptr) return nullptr;
+        found = entry;
+    }
+    return found;
+}
+
 std::string_view EntryContent(const ConfigType *entry) {
     std::string_view line = SignificantText(entry->line->name.get());
     return SignificantText(line.substr(WordLength(line)));

@@ -76,6 +76,10 @@ void ReleaseDocument();
 // empty. Null when memory runs out.
 FileType *NewSection(std::string_view name);
 
+// The one menu record whose whole token is the ID, a letter in either case
+// or a digit; null when no record's is, or more than one record's.
+ConfigType *OnlyConfigurationWithId(char id);
+
 // A physical line longer than a piece of LineBufferSize characters is
 // several LineList nodes: each piece but the last has no line feed.
 

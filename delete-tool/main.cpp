@@ -44,25 +44,42 @@ bool LoadDocument(const char **path, const char *option, HeldFile *held) {
     return false;
 }
 
+// Asks whether to delete the configuration, and deletes it on a yes; true
+// when it was deleted.
+bool AskToDelete(ConfigType *entry) {
+    std::printf(DeleteQuestion, entry->name.get());
+    if (!AnswerIsYes()) return false;
+    DeleteConfiguration(entry);
+    return true;
+}
+
+// The configuration whose ID the name is, when the name is one letter or
+// digit that only one configuration has as its token; else null.
+ConfigType *ConfigurationById(const char *name) {
+    if (!IsLetterOrDigit(static_cast<unsigned char>(name[0])) || name[1] != '\0') return nullptr;
+    return OnlyConfigurationWithId(name[0]);
+}
+
 // Deletes the configuration of that name, case ignored, without asking;
-// otherwise each one whose name begins with it, when the user says yes.
-// True when at least one was deleted.
+// otherwise each one whose name begins with it, when the user says yes;
+// when none does, the one whose ID the name is, asked alike. True when at
+// least one was deleted.
 bool DeleteMatching(const char *name) {
     if (Node *exact = ListFindName(ListHeadNode(Document.MenuList), name, 1)) {
         DeleteConfiguration(static_cast<ConfigType *>(exact));
         return true;
     }
+    bool matched = false;
     bool deleted = false;
     std::size_t length = std::strlen(name);
     for (ConfigType *entry : ListRecords<ConfigType>(Document.MenuList)) {
         if (strnicmp(name, entry->name, length) != 0) continue;
-        std::printf(DeleteQuestion, entry->name.get());
-        if (AnswerIsYes()) {
-            DeleteConfiguration(entry);
-            deleted = true;
-        }
+        matched = true;
+        deleted = AskToDelete(entry) || deleted;
     }
-    return deleted;
+    if (matched) return deleted;
+    ConfigType *byId = ConfigurationById(name);
+    return byId != nullptr && AskToDelete(byId);
 }
 
 // Deletes the configuration that the command line names; the exit code.

@@ -446,6 +446,7 @@ const std::string kOfficeCfg = Dos(
 
 // Merging line files into file sections.
 std::vector<Case> MergeCases() {
+    const std::string mark = "\xEF\xBB\xBF";  // the UTF-8 byte-order mark
     const std::string svarCfg = Dos(
         "; Boot configurations of the office PC\n"
         "[menu]\n"
@@ -614,6 +615,28 @@ std::vector<Case> MergeCases() {
          .args = {"-Q", "Beta", "X=empty.txt"},
          .output = kBanner,
          .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=X]\n")}, {"empty.txt", ""}}},
+        // A UTF-8 byte-order mark before the first line is dropped, and
+        // said; one elsewhere is a line's own.
+        {.name = "ByteOrderMarkDropped",
+         .before = {{"bootmix.cfg", kAlphaCfg}, {"bom.bat", Dos(mark + "@ECHO OFF\n" + mark + "REM\n")}},
+         .args = {"Beta", "X=bom.bat"},
+         .output = read + Adding("Beta") + "Dropped the UTF-8 byte-order mark of 'bom.bat'.\n" + NewSection("X") +
+                   Merging("bom.bat", "X") + done,
+         .after = Files{{"bootmix.cfg",
+                         Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=X]\n\tB\t@ECHO OFF\n\tB\t" + mark + "REM\n")},
+                        {"bom.bat", Dos(mark + "@ECHO OFF\n" + mark + "REM\n")}}},
+        {.name = "ByteOrderMarkDroppedQuietly",
+         .before = {{"bootmix.cfg", kAlphaCfg}, {"bom.bat", mark + "@ECHO OFF"}},
+         .args = {"-Q", "Beta", "X=bom.bat"},
+         .output = kBanner,
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=X]\n\tB\t@ECHO OFF\n")},
+                        {"bom.bat", mark + "@ECHO OFF"}}},
+        {.name = "ByteOrderMarkAloneLeavesNoLine",
+         .before = {{"bootmix.cfg", kAlphaCfg}, {"bom.bat", mark}},
+         .args = {"Beta", "X=bom.bat"},
+         .output = read + Adding("Beta") + "Dropped the UTF-8 byte-order mark of 'bom.bat'.\n" + NewSection("X") +
+                   Merging("bom.bat", "X") + done,
+         .after = Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=X]\n")}, {"bom.bat", mark}}},
     };
 }
 INSTANTIATE_TEST_SUITE_P(Merge, EnmixRun, testing::ValuesIn(MergeCases()), CaseName);

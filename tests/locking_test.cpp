@@ -110,6 +110,23 @@ TEST(Locking, ARunAtItsQuestionHoldsTheFile) {
     EXPECT_EQ(harness::ReadBytes(dir / "bootmix.cfg"), Dos("[menu]\n\tB\tBeta\n\tZ\tZed\n[file=X]\nB   x\n"));
 }
 
+// Bootmix waits for a program that holds the file and says so once on
+// standard error (the terminal shows only that); its list follows the
+// release.
+TEST(Locking, BootmixSaysOnceThatItWaits) {
+    harness::ScratchDir dir;
+    harness::WriteBytes(dir / "bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n"));
+    int held = open((dir / "bootmix.cfg").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    harness::Terminal bootmix({"/bin/sh", "-c", "exec \"$0\" list >output", BOOTMIX}, dir.path);
+    EXPECT_EQ(bootmix.ReadUntil(Dos("Bootmix: waiting for another program to release 'bootmix.cfg'...\n")), "");
+    close(held);
+    EXPECT_EQ(bootmix.ReadRest(), "");
+    int status = bootmix.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(harness::ReadBytes(dir / "output"), "A\tAlpha\n");
+}
+
 // The file is replaced while a run waits for it, as another run saves it,
 // and a third run holds the new file: the waiting run waits for that one
 // too and reads what it wrote.

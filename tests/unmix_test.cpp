@@ -296,6 +296,42 @@ std::vector<Case> MatchCases() {
          .output = kBanner + Ask("Windows") + Deleted("Windows"),
          .after = without("W")},
     };
+    // Where no name begins with the argument, one letter or digit that is
+    // the whole token of exactly one configuration offers that one.
+    const Files ids = {
+        {"bootmix.cfg", Dos("[menu]\n\tA\tBeta\n\tB\tAlpha\n\t1\tNet\n\tE\tOne\n\tE\tTwo\n\tGH\tGamma\n\tK\tMike\n"
+                            "[file=X]\nA|B|1|E|GH|K x\n1 net\n")}};
+    // Each question, if any, is answered no.
+    auto noMatch = [&](const std::string &name, const std::string &argument, const std::string &asked) {
+        return Case{.name = name,
+                    .before = ids,
+                    .args = {argument},
+                    .input = "n\n",
+                    .output = kBanner + asked + kNoMatch,
+                    .exitCode = 1};
+    };
+    cases.insert(cases.end(),
+                 {{.name = "IdWhereNoNameBeginsWithIt",
+                   .before = ids,
+                   .args = {"1"},
+                   .input = "y\n",
+                   .output = kBanner + Ask("Net") + Deleted("Net"),
+                   .after = Files{{"bootmix.cfg",
+                                   Dos("[menu]\n\tA\tBeta\n\tB\tAlpha\n\tE\tOne\n\tE\tTwo\n\tGH\tGamma\n\tK\tMike\n"
+                                       "[file=X]\nA|B|E|GH|K   x\n")}}},
+                  {.name = "IdOfALetterInEitherCase",
+                   .before = ids,
+                   .args = {" k "},
+                   .input = "y\n",
+                   .output = kBanner + Ask("Mike") + Deleted("Mike"),
+                   .after = Files{{"bootmix.cfg",
+                                   Dos("[menu]\n\tA\tBeta\n\tB\tAlpha\n\t1\tNet\n\tE\tOne\n\tE\tTwo\n\tGH\tGamma\n"
+                                       "[file=X]\nA|B|1|E|GH   x\n1 net\n")}}},
+                  noMatch("IdAnsweredNo", "1", Ask("Net")),
+                  noMatch("NameBeforeId", "a", Ask("Alpha")),
+                  noMatch("LetterOfNoConfiguration", "x", ""),
+                  noMatch("IdOfTwoConfigurations", "e", ""),
+                  noMatch("PartOfATokenIsNoId", "h", "")});
     return cases;
 }
 INSTANTIATE_TEST_SUITE_P(Match, UnmixRun, testing::ValuesIn(MatchCases()), CaseName);
