@@ -1,5 +1,6 @@
 #include "boot-tool/check.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "boot-tool/bootmix.h"
 #include "boot-tool/messages.h"
+#include "config/document.h"
 #include "config/dosname.h"
 #include "config/flagexpr.h"
 #include "support/dosstr.h"
@@ -37,20 +39,27 @@ struct HashTable {
     List *records;
 };
 
+// Where a line stands, for the configurations that have lines there: in
+// any file, in a CONFIG.SYS or in an AUTOEXEC.BAT.
+enum LineFile { AnyFile, ConfigSys, AutoexecBat, LineFiles };
+
+// The DOS names of the files of LineFile, from ConfigSys on.
+constexpr const char *LineFileNames[LineFiles] = {nullptr, "CONFIG.SYS", "AUTOEXEC.BAT"};
+
 // The configurations whose tokens and the IDs of -I make one set of IDs,
 // which every expression treats alike. The name is the first one's token.
 struct Group : Hashed {
     std::uint64_t ids;
-    bool used;  // the configurations take part in a line
+    bool used[LineFiles];  // the configurations take part in a line of each LineFile
 };
 
 // A set of at most TruthTableIds IDs of configurations that expressions
 // name, and what the truth tables of those expressions found over it.
 struct IdSet : Hashed {
     std::uint64_t ids;
-    char text[TruthTableIds + 1];  // its IDs in the order of their bits, as a truth table takes them
-    TruthTable present;            // the assignments to its IDs that the groups make
-    TruthTable holding;            // those of them under which one of the expressions holds
+    char text[TruthTableIds + 1];   // its IDs in the order of their bits, as a truth table takes them
+    TruthTable present;             // the assignments to its IDs that the groups make
+    TruthTable holding[LineFiles];  // those of them under which an expression of each LineFile holds
 };
 
 // The sections written to one path below the drive, case ignored, which
@@ -344,14 +353,16 @@ IdSet *IdSetOf(Check *check, std::uint64_t ids, const char *text) {
 }
 
 // Whether the expression of the truth table over the IDs holds for a
-// configuration; keeps where it does in their IdSet.
-bool HoldsForSome(Check *check, std::uint64_t ids, const char *text, const TruthTable &table) {
+// configuration; keeps where it does in their IdSet, for any file and for
+// the line's file.
+bool HoldsForSome(Check *check, std::uint64_t ids, const char *text, const TruthTable &table, LineFile file) {
     IdSet *set = IdSetOf(check, ids, text);
     if (set == nullptr) return false;
     bool anywhere = false;
     for (int word = 0; word < 4; ++word) {
         std::uint64_t holding = table.bits[word] & set->present.bits[word];
-        set->holding.bits[word] |= holding;
+        set->holding[AnyFile].bits[word] |= holding;
+        set->holding[file].bits[word] |= holding;
         anywhere = anywhere || holding != 0;
     }
     return anywhere;
@@ -359,17 +370,29 @@ bool HoldsForSome(Check *check, std::uint64_t ids, const char *text, const Truth
 
 // Whether an expression over more IDs than a truth table covers holds for
 // a configuration: worked out for each group, marking those where it does.
-bool HoldsForSomeGroup(Check *check, const char *expression) {
+bool HoldsForSomeGroup(Check *check, const char *expression, LineFile file) {
     bool anywhere = false;
     for (Group *group : ListRecords<Group>(check->groups.records))
-        if (FlagExpressionHolds(expression, group->name, check->moreIds)) group->used = anywhere = true;
+        if (FlagExpressionHolds(expression, group->name, check->moreIds))
+            group->used[AnyFile] = group->used[file] = anywhere = true;
     return anywhere;
+}
+
+// The length of the run of IDs of the menu and of operators that begins
+// the text of an entry, when a TAB follows it, else 0: the '|' between an
+// expression and a further ID typed as a blank, which makes the ID text.
+std::size_t IdsBeforeTabLength(const Check *check, std::string_view text) {
+    std::size_t run = 0;
+    while (run < text.size() &&
+           ((IdBit(ToUpperAscii(text[run])) & check->menuSet) != 0 || std::strchr("|&-()", text[run]) != nullptr))
+        ++run;
+    return run < text.size() && text[run] == '\t' ? run : 0;
 }
 
 // The findings of one entry line of a file section. A line is worked out
 // once over the IDs of configurations it names (every other ID is false
 // for them all), as a truth table where they are few enough.
-void CheckSectionLine(Check *check, const ConfigType *entry) {
+void CheckSectionLine(Check *check, const ConfigType *entry, LineFile file) {
     // A later piece of a long line is no entry.
     if (entry->continued) return;
     std::uint64_t ids = SetOf(entry->token) & check->menuSet;
@@ -387,8 +410,12 @@ void CheckSectionLine(Check *check, const ConfigType *entry) {
     IdsNamedPlainly(entry->token, plain, sizeof plain);
     for (const char *id = plain; *id != '\0'; ++id)
         if (!IsKnownId(check, *id)) Find(check, entry->lineNumber, Formatted(UnknownId, *id));
-    bool anywhere = tabulated ? HoldsForSome(check, ids, text, table) : HoldsForSomeGroup(check, entry->token);
+    bool anywhere = tabulated ? HoldsForSome(check, ids, text, table, file)
+                              : HoldsForSomeGroup(check, entry->token, file);
     if (!anywhere) FindText(check, entry->lineNumber, check->lineForNone);
+    std::string_view content = EntryContent(entry);
+    if (std::size_t run = IdsBeforeTabLength(check, content))
+        Find(check, entry->lineNumber, Formatted(IdsBeforeTab, static_cast<int>(run), content.data()));
 }
 
 // The first section before the section whose name differs, case ignored,
@@ -421,33 +448,122 @@ void CheckSharedPath(Check *check, const FileType *section, const char *path) {
     if (firstRenamed && shared->renamed == nullptr) shared->renamed = section;
 }
 
+// The file of the section, as export finds it by its file name.
+LineFile LineFileOf(const FileType *section) {
+    for (int file = ConfigSys; file < LineFiles; ++file)
+        if (SameBaseName(section->name, LineFileNames[file])) return static_cast<LineFile>(file);
+    return AnyFile;
+}
+
+// The edit distance of the two texts, case ignored, where it is at most
+// MaxNear, else MaxNear + 1. The right one is a file name of BootFiles.
+constexpr std::size_t MaxNear = 2;
+std::size_t NearDistance(std::string_view left, std::string_view right) {
+    if (left.size() > right.size() + MaxNear || right.size() > left.size() + MaxNear) return MaxNear + 1;
+    std::size_t row[16];  // the distances of left's prefix to each prefix of right
+    for (std::size_t j = 0; j <= right.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= left.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= right.size(); ++j) {
+            std::size_t above = row[j];
+            bool same = ToUpperAscii(left[i - 1]) == ToUpperAscii(right[j - 1]);
+            row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return std::min(row[right.size()], MaxNear + 1);
+}
+
+// The DOS files that boot the machine, of which a section name a little
+// off is a typing slip: the section would be written to a file DOS never
+// reads.
+constexpr const char *BootFiles[] = {"CONFIG.SYS", "AUTOEXEC.BAT", "FDCONFIG.SYS", "FDAUTO.BAT"};
+
+// A section whose file name is near one of BootFiles but none of them: the
+// nearest, the first one of those as near.
+void CheckBootFileName(Check *check, const FileType *section) {
+    std::string_view base = BaseName(section->name);
+    const char *nearest = nullptr;
+    std::size_t least = MaxNear + 1;
+    for (const char *file : BootFiles) {
+        std::size_t distance = NearDistance(base, file);
+        if (distance == 0) return;
+        if (distance < least) {
+            least = distance;
+            nearest = file;
+        }
+    }
+    if (nearest != nullptr) Find(check, section->lineNumber, Formatted(LooksLike, section->name.get(), nearest));
+}
+
 // A name that points outside the drive or that DOS cannot hold (nothing
-// more is found about it), one that is not 8.3, and the earlier section
-// of the same DOS file.
-void CheckSectionPath(Check *check, const FileType *section) {
+// more is found about it), one that is not 8.3, one near a boot file's,
+// and the earlier section of the same DOS file. Whether the section is a
+// file of the drive.
+bool CheckSectionPath(Check *check, const FileType *section) {
     char path[DrivePathSize];
     if (!DrivePath(section->name, path, sizeof path)) {
         Find(check, section->lineNumber, Formatted(PointsOutside, section->name.get()));
-        return;
+        return false;
     }
     DosNameVerdict verdict = JudgeDosName(section->name);
     if (DriveRefuses(verdict.fault)) {
         Find(check, section->lineNumber, Formatted(NotDosName, section->name.get()));
-        return;
+        return false;
     }
     if (verdict.fault == DosNameNotShort)
         Find(check, section->lineNumber,
              Formatted(NotShortName, static_cast<int>(verdict.component.size()), verdict.component.data()));
+    CheckBootFileName(check, section);
     CheckSharedPath(check, section, path);
+    return true;
 }
 
 // Marks the groups under whose assignment an expression tabulated over an
-// IdSet holds.
+// IdSet holds, for each LineFile.
 void MarkHoldingGroups(Check *check) {
-    for (const IdSet *set : ListRecords<IdSet>(check->idSets.records)) {
-        if (set->holding == AlwaysFalse) continue;
-        for (Group *group : ListRecords<Group>(check->groups.records))
-            if (HasAssignment(set->holding, AssignmentOf(set, group->ids))) group->used = true;
+    for (const IdSet *set : ListRecords<IdSet>(check->idSets.records))
+        for (int file = AnyFile; file < LineFiles; ++file) {
+            if (set->holding[file] == AlwaysFalse) continue;
+            for (Group *group : ListRecords<Group>(check->groups.records))
+                if (HasAssignment(set->holding[file], AssignmentOf(set, group->ids))) group->used[file] = true;
+        }
+}
+
+// The configurations in no line; and those in no line of a CONFIG.SYS or
+// an AUTOEXEC.BAT where another configuration has one.
+void CheckConfigurationsUsed(Check *check) {
+    bool anyHas[LineFiles] = {};
+    for (const Group *group : ListRecords<Group>(check->groups.records))
+        for (int file = AnyFile; file < LineFiles; ++file) anyHas[file] = anyHas[file] || group->used[file];
+    // Every record's group is there: nothing is added.
+    for (const ConfigType *record : ListRecords<ConfigType>(Document.MenuList)) {
+        const Group *group = GroupOf(check, record);
+        if (!group->used[AnyFile]) {
+            Find(check, record->lineNumber, Formatted(ConfigurationInNoLine, record->name.get()));
+            continue;
+        }
+        for (int file = ConfigSys; file < LineFiles; ++file)
+            if (anyHas[file] && !group->used[file])
+                Find(check, record->lineNumber, Formatted(NoLineInFile, record->name.get(), LineFileNames[file]));
+    }
+}
+
+// The lines whose bytes DOS takes otherwise than an editor shows them: a
+// UTF-8 byte-order mark is three characters to DOS, and a carriage return
+// without a line feed ends no line. A CR LF that the reader's pieces cut
+// in two is a line end.
+void CheckLineBytes(Check *check) {
+    std::int32_t number = 0;
+    for (const Node *line : ListRecords<Node>(Document.LineList)) {
+        std::string_view text = line->name.get();
+        ++number;
+        if (text.find("\xEF\xBB\xBF") != std::string_view::npos) Find(check, number, Formatted(ByteOrderMark));
+        std::size_t cr = text.find('\r');
+        if (cr == std::string_view::npos) continue;
+        bool cutLineEnd = cr + 1 == text.size() && line->succ->succ != nullptr && line->succ->name[0] == '\n';
+        if (!cutLineEnd) Find(check, number, Formatted(LoneCarriageReturn));
     }
 }
 
@@ -463,20 +579,19 @@ void CheckDocument(Check *check) {
         check->memoryOut = true;
         return;
     }
+    CheckLineBytes(check);
     for (const ConfigType *record : ListRecords<ConfigType>(Document.MenuList)) {
         CheckMenuRecord(check, record);
         if (GroupOf(check, record) == nullptr) return;
     }
     for (const FileType *section : ListRecords<FileType>(Document.SectionList)) {
-        CheckSectionPath(check, section);
-        for (const ConfigType *entry : ListRecords<ConfigType>(&section->entries)) CheckSectionLine(check, entry);
+        // The lines of a file that no drive holds boot nothing.
+        LineFile file = CheckSectionPath(check, section) ? LineFileOf(section) : AnyFile;
+        for (const ConfigType *entry : ListRecords<ConfigType>(&section->entries)) CheckSectionLine(check, entry, file);
         if (check->memoryOut) return;
     }
     MarkHoldingGroups(check);
-    // Every record's group is there: nothing is added.
-    for (const ConfigType *record : ListRecords<ConfigType>(Document.MenuList))
-        if (!GroupOf(check, record)->used)
-            Find(check, record->lineNumber, Formatted(ConfigurationInNoLine, record->name.get()));
+    CheckConfigurationsUsed(check);
 }
 
 }  // namespace

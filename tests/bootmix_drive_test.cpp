@@ -374,10 +374,11 @@ TEST(BootmixWriteCorpus, WritesBackWhatEnmixAdded) {
     }
     const std::string cfg = harness::ReadBytes(dir / "bootmix.cfg");
 
+    // The one configuration without an AUTOEXEC.BAT is the only finding.
     harness::Outcome check = harness::RunIn(dir, BOOTMIX, {"check"}, "", {});
-    EXPECT_EQ(check.output, "");
+    EXPECT_EQ(check.output, "bootmix.cfg:4: configuration 'Line feeds' has no line in [AUTOEXEC.BAT]\n");
     EXPECT_EQ(check.errors, "");
-    EXPECT_EQ(check.exitCode, 0);
+    EXPECT_EQ(check.exitCode, 1);
 
     for (const Added &configuration : added) {
         SCOPED_TRACE(configuration.name);

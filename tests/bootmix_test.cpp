@@ -474,6 +474,49 @@ const std::string kClean = Dos(
     "[file=c:\\autoexec.bat]\n"
     "\tB\tPATH C:\\DOS;C:\\NET\n");
 
+// The slips of a new user's file: section names a letter or two off the
+// boot files' (an equal one, FDCONFIG.SYS, is none), a configuration in
+// neither CONFIG.SYS nor AUTOEXEC.BAT while the others are, IDs typed
+// with a blank for the '|' so that they begin the text, a line saved with
+// a byte-order mark and one with a lone CR.
+const std::string kSlips = Dos(
+    "[menu]\n"                             // 1
+    "\tD\tDOS\n"                           // 2
+    "\tW\tWindows\n"                       // 3
+    "\tN\tNetwork\n"                       // 4
+    "[file=C:\\CONFIG.SYS]\n"              // 5
+    "\tD\tW\tDEVICE=C:\\DOS\\HIMEM.SYS\n"  // 6
+    "\tD|W\tFILES=30\n"                    // 7
+    "\tW\t(d|n\tBUFFERS=20\n"              // 8
+    "\tD\tDOS\tDOS=HIGH\n"                 // 9  O and S are no IDs
+    "[file=C:\\CONFIG.SY]\n"               // 10
+    "\tN\tDEVICE=C:\\NET\\NET.SYS\n"       // 11
+    "[file=autoexe.bat]\n"                 // 12
+    "\tN\tNET START\n"                     // 13
+    "[file=C:\\AUTOEXEC.BAT]\n"            // 14
+    "\tD|W\t\xEF\xBB\xBF@ECHO OFF\n"       // 15
+    "\tD\tECHO a\rb\n"                     // 16
+    "\tW\tWIN\n"                           // 17
+    "[file=FDCONFIG.SYS]\n"                // 18
+    "\tN\tFILES=20\n");                    // 19
+
+// Real start-up files that Enmix imports make a file without findings.
+TEST(BootmixCheck, CorpusImportedByEnmixIsClean) {
+    harness::ScratchDir dir;
+    const std::string corpus = CORPUS_DIR;
+    for (const char *pair : {"svardos", "msdos622-menu"}) {
+        harness::Outcome added = harness::RunIn(dir, ENMIX,
+                                                {"-Q", pair, "CONFIG.SYS=" + corpus + "/" + pair + "-config.sys",
+                                                 "AUTOEXEC.BAT=" + corpus + "/" + pair + "-autoexec.bat"},
+                                                "", {});
+        ASSERT_EQ(added.exitCode, 0) << added.errors;
+    }
+    harness::Outcome outcome = harness::RunIn(dir, BOOTMIX, {"check"}, "", {});
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_EQ(outcome.errors, "");
+    EXPECT_EQ(outcome.exitCode, 0);
+}
+
 std::vector<Case> CheckCases() {
     return {
         {.name = "EveryFinding",
@@ -502,6 +545,18 @@ std::vector<Case> CheckCases() {
          .before = {{"bootmix.cfg", Dos("[menu]\n\tA\tAlpha\n\tB\tBeta\n[file=X]\n\tA\tx\n")}},
          .args = {"check"},
          .output = "bootmix.cfg:3: configuration 'Beta' takes part in no line\n",
+         .exitCode = 1},
+        {.name = "Slips",
+         .before = {{"bootmix.cfg", kSlips}},
+         .args = {"check"},
+         .output = "bootmix.cfg:4: configuration 'Network' has no line in [CONFIG.SYS]\n"
+                   "bootmix.cfg:4: configuration 'Network' has no line in [AUTOEXEC.BAT]\n"
+                   "bootmix.cfg:6: the text begins with 'W' and a TAB: is a '|' missing?\n"
+                   "bootmix.cfg:8: the text begins with '(d|n' and a TAB: is a '|' missing?\n"
+                   "bootmix.cfg:10: section 'C:\\CONFIG.SY' looks like 'CONFIG.SYS'\n"
+                   "bootmix.cfg:12: section 'autoexe.bat' looks like 'AUTOEXEC.BAT'\n"
+                   "bootmix.cfg:15: line holds a UTF-8 byte-order mark\n"
+                   "bootmix.cfg:16: line holds a carriage return without a line feed\n",
          .exitCode = 1},
         {.name = "IdSharedWithSeveral",
          .before = {{"bootmix.cfg", Dos("[menu]\n\tAB\tOne\n\tB\tTwo\n\tBA\tThree\n[file=X]\n\tA|B\tx\n")}},
@@ -584,10 +639,12 @@ std::vector<ControlsRun> ControlsRuns() {
          "bootmix.cfg:4: configurations 'Al^[[31mpha' and 'al^[[31mPHA' have the same name\n"
          "bootmix.cfg:4: configuration 'al^[[31mPHA' takes part in no line\n"
          "bootmix.cfg:5: section name 'C:\\CON^[]0;owned^G.SYS' is not a DOS file name\n"
+         "bootmix.cfg:7: line holds a carriage return without a line feed\n"
          "bootmix.cfg:8: Bad expression: A|X^[\n",
          "bootmix.cfg:4: configurations 'Al\x1b[31mpha' and 'al\x1b[31mPHA' have the same name\n"
          "bootmix.cfg:4: configuration 'al\x1b[31mPHA' takes part in no line\n"
          "bootmix.cfg:5: section name 'C:\\CON\x1b]0;owned\x07.SYS' is not a DOS file name\n"
+         "bootmix.cfg:7: line holds a carriage return without a line feed\n"
          "bootmix.cfg:8: Bad expression: A|X\x1b\n",
          "",
          1},
@@ -696,17 +753,61 @@ private:
     void Find(std::int32_t line, const FormattedText &message) { found_.push_back({line, message.text}); }
 
     void CheckDocument() {
+        CheckLineBytes();
         for (const ConfigType *record : ListRecords<ConfigType>(Document.MenuList)) menu_.push_back(record);
         for (std::size_t i = 0; i < menu_.size(); ++i) CheckMenuRecord(i);
-        used_.assign(menu_.size(), false);
+        for (auto &used : used_) used.assign(menu_.size(), false);
         std::vector<const FileType *> sections;
         for (const FileType *section : ListRecords<FileType>(Document.SectionList)) {
-            CheckSectionPath(section, sections);
+            bool onDrive = CheckSectionPath(section, sections);
             sections.push_back(section);
-            for (const ConfigType *entry : ListRecords<ConfigType>(&section->entries)) CheckSectionLine(entry);
+            int file = !onDrive                                      ? 0
+                       : SameBaseName(section->name, "CONFIG.SYS")   ? 1
+                       : SameBaseName(section->name, "AUTOEXEC.BAT") ? 2
+                                                                     : 0;
+            for (const ConfigType *entry : ListRecords<ConfigType>(&section->entries)) CheckSectionLine(entry, file);
         }
-        for (std::size_t i = 0; i < menu_.size(); ++i)
-            if (!used_[i]) Find(menu_[i]->lineNumber, Formatted(ConfigurationInNoLine, menu_[i]->name.get()));
+        const char *files[] = {"", "CONFIG.SYS", "AUTOEXEC.BAT"};
+        for (std::size_t i = 0; i < menu_.size(); ++i) {
+            if (!used_[0][i]) {
+                Find(menu_[i]->lineNumber, Formatted(ConfigurationInNoLine, menu_[i]->name.get()));
+                continue;
+            }
+            for (int file = 1; file < 3; ++file)
+                if (!used_[file][i] && std::count(used_[file].begin(), used_[file].end(), true) > 0)
+                    Find(menu_[i]->lineNumber, Formatted(NoLineInFile, menu_[i]->name.get(), files[file]));
+        }
+    }
+
+    // A byte-order mark anywhere in a line, and a CR that the reader left:
+    // it folds CR LF into LF, but not across the end of a piece.
+    void CheckLineBytes() {
+        std::vector<std::string> lines;
+        for (const Node *line : ListRecords<Node>(Document.LineList)) lines.push_back(line->name.get());
+        for (std::size_t n = 0; n < lines.size(); ++n) {
+            if (lines[n].find("\xEF\xBB\xBF") != std::string::npos) Find(n + 1, Formatted(ByteOrderMark));
+            std::string text = lines[n] + (n + 1 < lines.size() ? lines[n + 1].substr(0, 1) : "");
+            for (std::size_t at = 0; at < lines[n].size(); ++at)
+                if (text[at] == '\r' && !(at + 1 == lines[n].size() && text[at + 1] == '\n')) {
+                    Find(n + 1, Formatted(LoneCarriageReturn));
+                    break;
+                }
+        }
+    }
+
+    // The edit distance of the texts, case ignored.
+    static std::size_t Distance(const std::string &left, const std::string &right) {
+        std::vector<std::vector<std::size_t>> d(left.size() + 1, std::vector<std::size_t>(right.size() + 1));
+        for (std::size_t i = 0; i <= left.size(); ++i) d[i][0] = i;
+        for (std::size_t j = 0; j <= right.size(); ++j) d[0][j] = j;
+        for (std::size_t i = 1; i <= left.size(); ++i)
+            for (std::size_t j = 1; j <= right.size(); ++j)
+                d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
+                                    d[i - 1][j - 1] + (std::toupper(static_cast<unsigned char>(left[i - 1])) ==
+                                                               std::toupper(static_cast<unsigned char>(right[j - 1]))
+                                                           ? 0
+                                                           : 1)});
+        return d[left.size()][right.size()];
     }
 
     void CheckMenuRecord(std::size_t i) {
@@ -755,30 +856,53 @@ private:
         return ids;
     }
 
-    void CheckSectionLine(const ConfigType *entry) {
+    void CheckSectionLine(const ConfigType *entry, int file) {
         if (entry->continued || FlagExpressionStatus(entry->token) != FlagExpressionOk) return;
         for (char id : IdsNamedPlainly(entry->token))
             if (!IsKnownId(id)) Find(entry->lineNumber, Formatted(UnknownId, id));
         bool anywhere = false;
         for (std::size_t i = 0; i < menu_.size(); ++i)
-            if (FlagExpressionHolds(entry->token, menu_[i]->token, moreIds_.c_str())) used_[i] = anywhere = true;
+            if (FlagExpressionHolds(entry->token, menu_[i]->token, moreIds_.c_str()))
+                used_[0][i] = used_[file][i] = anywhere = true;
         if (!anywhere) Find(entry->lineNumber, Formatted(LineForNone));
+        std::string text(EntryContent(entry));
+        std::size_t run = 0;
+        while (run < text.size() &&
+               (std::strchr("|&-()", text[run]) != nullptr ||
+                (IsLetterOrDigit(static_cast<unsigned char>(text[run])) &&
+                 IsKnownId(static_cast<char>(std::toupper(static_cast<unsigned char>(text[run])))))))
+            ++run;
+        if (run > 0 && run < text.size() && text[run] == '\t')
+            Find(entry->lineNumber, Formatted(IdsBeforeTab, static_cast<int>(run), text.c_str()));
     }
 
-    void CheckSectionPath(const FileType *section, const std::vector<const FileType *> &earlier) {
+    bool CheckSectionPath(const FileType *section, const std::vector<const FileType *> &earlier) {
         char path[DrivePathSize], earlierPath[DrivePathSize];
         if (!DrivePath(section->name, path, sizeof path)) {
             Find(section->lineNumber, Formatted(PointsOutside, section->name.get()));
-            return;
+            return false;
         }
         DosNameVerdict verdict = JudgeDosName(section->name);
         if (DriveRefuses(verdict.fault)) {
             Find(section->lineNumber, Formatted(NotDosName, section->name.get()));
-            return;
+            return false;
         }
         if (verdict.fault == DosNameNotShort)
             Find(section->lineNumber,
                  Formatted(NotShortName, static_cast<int>(verdict.component.size()), verdict.component.data()));
+        const std::string base = BaseName(section->name);
+        std::size_t least = 3;
+        const char *nearest = nullptr;
+        for (const char *boot : {"CONFIG.SYS", "AUTOEXEC.BAT", "FDCONFIG.SYS", "FDAUTO.BAT"}) {
+            std::size_t distance = Distance(base, boot);
+            if (distance == 0) least = 0;
+            if (distance < least) {
+                least = distance;
+                nearest = boot;
+            }
+        }
+        if (least > 0 && nearest != nullptr)
+            Find(section->lineNumber, Formatted(LooksLike, section->name.get(), nearest));
         for (const FileType *other : earlier) {
             if (stricmp(other->name, section->name) == 0 || !DrivePath(other->name, earlierPath, sizeof earlierPath) ||
                 stricmp(earlierPath, path) != 0)
@@ -788,11 +912,12 @@ private:
                  Formatted(caseDiffers ? OneDosFile : SameFile, other->name.get(), section->name.get()));
             break;
         }
+        return true;
     }
 
     std::string moreIds_;
     std::vector<const ConfigType *> menu_;
-    std::vector<bool> used_;
+    std::vector<bool> used_[3];  // for each configuration: in a line of any file, of a CONFIG.SYS, of an AUTOEXEC.BAT
     std::vector<Found> found_;
 };
 
@@ -800,7 +925,9 @@ private:
 // tokens that share IDs (with characters that are no ID, twice the same
 // one, or none at all) and names that differ in case alone; sections of
 // names that differ but give one path, point outside, or that DOS cannot
-// hold or holds only as long names; expressions of every operator, bad
+// hold or holds only as long names, or near the names of the boot files;
+// lines with a byte-order mark or a lone CR, texts that begin with an ID
+// and a TAB; expressions of every operator, bad
 // ones, too deep ones, ones over more IDs than a truth table covers, IDs
 // no configuration has; malformed, stray and continued lines; and the -I
 // IDs to check it with.
@@ -898,11 +1025,19 @@ private:
                                                        "C:\\WIN\\CON.INI",
                                                        "win\\con.ini",
                                                        "C:\\CONFIG.SYS.",
+                                                       "C:\\CONFIG.SY",
+                                                       "fdauto.bat",
+                                                       "AUTOEXEC.BA",
                                                        "C:\\CONFIG.SYS\x01"};
         std::string section = "[file=" + Pick(names) + "]\n";
         for (std::size_t n = Below(10); n-- > 0;) {
             if (Chance(8))
                 section += Pick<std::string>({"\tLONELY\n", "; a comment\n", "\n", "[SCROLL=2]\n"});
+            else if (Chance(3))
+                // An ID or an operator typed for a '|', which begins the text.
+                section += "\t" + Entry() + "\t" + Pick<std::string>({"", "-", "(", "z|"}) + Id() + "\tLINE\n";
+            else if (Chance(2))
+                section += Pick<std::string>({"\tA\t\xEF\xBB\xBFLINE\n", "\tA\tLI\rNE\r\r\n", "\xEF\xBB\xBF; \r\n"});
             else if (Chance(3))
                 // A later piece of a line that looks like an entry.
                 section += "\t" + std::string(1, Id()) + "\t" + std::string(252, 'x') + "\t" + Entry() + "\ty\n";
@@ -1020,7 +1155,10 @@ TEST(BootmixFile, ReadOnlyFileReadsFine) {
     const Run runs[] = {
         {{"list"}, kList},
         {{"show", "Alpha", "C:\\AUTOEXEC.BAT"}, "PATH C:\\DOS\nSET TEMP=C:\\TEMP\n"},
-        {{"check", "-IN"}, "bootmix.cfg:13: 'C:\\CONFIG.SYS' and 'config.sys' are one DOS file\n"},
+        {{"check", "-IN"},
+         "bootmix.cfg:5: configuration 'Gamma' has no line in [AUTOEXEC.BAT]\n"
+         "bootmix.cfg:6: configuration '-h' has no line in [AUTOEXEC.BAT]\n"
+         "bootmix.cfg:13: 'C:\\CONFIG.SYS' and 'config.sys' are one DOS file\n"},
     };
     for (const Run &run : runs) {
         SCOPED_TRACE(run.args[0]);
