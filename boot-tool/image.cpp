@@ -366,6 +366,21 @@ bool ReadFileSize(const FatImage *image, const char *path, ImageEntry *entry) {
     return false;
 }
 
+// Runs the tool on the path of the image, after the option and its value
+// (null: none).
+bool RunOnPath(const FatImage *image, const char *tool, const char *path, const char *option = nullptr,
+               const char *value = nullptr) {
+    char named[ToolPathSize];
+    if (!ToolPath(image, path, named)) return false;
+    const char *args[] = {tool, named, nullptr, nullptr, nullptr};
+    if (option != nullptr) {
+        args[1] = option;
+        args[2] = value;
+        args[3] = named;
+    }
+    return Run(image, args);
+}
+
 }  // namespace
 
 bool LooksLikeDiskImage(int fd) {
@@ -486,26 +501,11 @@ bool RenameImageEntry(const FatImage *image, const char *path, const char *newNa
     return Run(image, args);
 }
 
-bool RemoveImageFile(const FatImage *image, const char *path) {
-    char named[ToolPathSize];
-    if (!ToolPath(image, path, named)) return false;
-    const char *args[] = {"mdel", named, nullptr};
-    return Run(image, args);
-}
+bool RemoveImageFile(const FatImage *image, const char *path) { return RunOnPath(image, "mdel", path); }
 
-bool MakeImageFolder(const FatImage *image, const char *path) {
-    char named[ToolPathSize];
-    if (!ToolPath(image, path, named)) return false;
-    const char *args[] = {"mmd", "-D", "sS", named, nullptr};
-    return Run(image, args);
-}
+bool MakeImageFolder(const FatImage *image, const char *path) { return RunOnPath(image, "mmd", path, "-D", "sS"); }
 
-bool RemoveImageFolder(const FatImage *image, const char *path) {
-    char named[ToolPathSize];
-    if (!ToolPath(image, path, named)) return false;
-    const char *args[] = {"mrd", named, nullptr};
-    return Run(image, args);
-}
+bool RemoveImageFolder(const FatImage *image, const char *path) { return RunOnPath(image, "mrd", path); }
 
 bool SyncImage(const FatImage *image) {
     if (fsync(image->fd) == 0) return true;
