@@ -64,7 +64,10 @@ bool ReadDefault(const std::string &value, MenuDefault *read) {
 std::optional<std::string> BlockHeader(const std::string &line) {
     std::string text = Trim(line);
     if (text.size() < 2 || text.front() != '[' || text.back() != ']') return std::nullopt;
-    return Trim(text.substr(1, text.size() - 2));
+    // Where a second bracket ends the name ("[C][COMMON]") is not known.
+    std::string name = text.substr(1, text.size() - 2);
+    if (name.find_first_of("[]") != std::string::npos) return std::nullopt;
+    return Trim(name);
 }
 
 bool IsBlockName(const std::string &name) {
