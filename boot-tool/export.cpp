@@ -31,11 +31,15 @@ struct MenuKind {
     const char *configFile;  // the file the kernel reads
     const char *tooMany;     // the refusal of more than MostMenuItems configurations
     int labelLength;         // the characters of a label that its shell compares
+    int menuText;            // the characters of a menu text that the menu shows
 };
 
-// COMMAND.COM compares the first 8 characters of a label, FreeCOM all of them.
-constexpr MenuKind Msdos6 = {"msdos6", "CONFIG.SYS", MsdosTooMany, LabelLength};
-constexpr MenuKind Freedos = {"freedos", "FDCONFIG.SYS", FreedosTooMany, LongestLabel};
+// COMMAND.COM compares the first 8 characters of a label, FreeCOM all of
+// them. MS-DOS 6 shows 70 characters of an item's text; the FreeDOS
+// kernel prints a MENU line's text as it stands, and 79 characters fill a
+// row of its 80-column screen without wrapping.
+constexpr MenuKind Msdos6 = {"msdos6", "CONFIG.SYS", MsdosTooMany, LabelLength, 70};
+constexpr MenuKind Freedos = {"freedos", "FDCONFIG.SYS", FreedosTooMany, LongestLabel, 79};
 
 // A configuration as the export sees it.
 struct Choice {
@@ -79,6 +83,7 @@ struct Export {
     int sharedConfig[2], sharedAutoexec[2];  // lines every configuration has at the start and at the end
     LabelName *names;                        // every name of the exported AUTOEXEC.BAT, sorted
     int nameCount;
+    int zero;                       // freedos: the place of the configuration that choice 0 boots
     unsigned lastNumber;            // of the last label of its own looked at
     char nowhere[LabelLength + 1];  // a label of its own that no line defines, for a GOTO that must find none
     List *output;                   // the lines of the file being made
@@ -674,10 +679,23 @@ void PutDefault(Export *run, const BootmixRequest *request, int choice) {
         Put(run, Formatted("MENUDEFAULT=%s,%d", name, request->countdown).text);
 }
 
+// Adds a line of the menu: the directive, then the text the menu shows,
+// cut to as much as the menu shows with a note that says so.
+void PutMenuLine(Export *run, const char *directive, const FormattedText &shown, const Choice &choice) {
+    int length = static_cast<int>(std::strlen(shown.text));
+    if (length > run->kind->menuText) {
+        Complain(MenuTextCut, ConfigurationName(choice), run->kind->menuText);
+        length = run->kind->menuText;
+    }
+    Put(run, Formatted("%s%.*s", directive, length, shown.text).text);
+}
+
 void MakeMsdos6Config(Export *run, const BootmixRequest *request, int choice) {
     Put(run, "[MENU]");
-    for (int i = 0; i < run->count; ++i)
-        Put(run, Formatted("MENUITEM=%s,%s", run->choices[i].block, ConfigurationName(run->choices[i])).text);
+    for (int i = 0; i < run->count; ++i) {
+        const Choice &item = run->choices[i];
+        PutMenuLine(run, Formatted("MENUITEM=%s,", item.block).text, Formatted("%s", ConfigurationName(item)), item);
+    }
     PutDefault(run, request, choice);
     if (run->sharedConfig[0] > 0) Put(run, "[COMMON]");
     PutLines(run, LeadingLines(run, &Choice::config, run->sharedConfig));
@@ -691,12 +709,15 @@ void MakeMsdos6Config(Export *run, const BootmixRequest *request, int choice) {
 
 // Every CONFIG.SYS line once, in file order, after the digits of the
 // choices it belongs to: none when it belongs to all, left out when it
-// belongs to none.
+// belongs to none. Without MENUCOLOR the kernel offers 0 as well, and
+// boots 0 at Enter when there is no MENUDEFAULT: 0 is one more digit of
+// the configuration that choice 0 boots.
 void MakeFreedosConfig(Export *run, const BootmixRequest *request, int choice) {
-    char digits[MostMenuItems + 1] = {};
+    char digits[MostMenuItems + 2] = {'0'};
     for (int i = 0; i < run->count; ++i) {
-        Put(run, Formatted("MENU %c - %s", run->choices[i].digit, ConfigurationName(run->choices[i])).text);
-        digits[i] = run->choices[i].digit;
+        const Choice &item = run->choices[i];
+        PutMenuLine(run, "MENU ", Formatted("%c - %s", item.digit, ConfigurationName(item)), item);
+        digits[i + 1] = item.digit;
     }
     PutDefault(run, request, choice);
     // The kernel offers only the digits that some line names.
@@ -704,12 +725,13 @@ void MakeFreedosConfig(Export *run, const BootmixRequest *request, int choice) {
     for (const FileType *section : ListRecords<FileType>(Document.SectionList)) {
         if (!IsStartupSection(section, ConfigSys)) continue;
         for (const ConfigType *entry : ListRecords<ConfigType>(&section->entries)) {
-            char prefix[MostMenuItems + 2] = {};
+            char prefix[MostMenuItems + 3] = {};
             int n = 0;
+            if (TakesPart(entry, run->choices[run->zero].record->token, nullptr)) prefix[n++] = '0';
             for (int i = 0; i < run->count; ++i)
                 if (TakesPart(entry, run->choices[i].record->token, nullptr)) prefix[n++] = run->choices[i].digit;
             if (n == 0) continue;
-            if (n == run->count) n = 0;
+            if (n == run->count + 1) n = 0;
             prefix[n] = n > 0 ? '?' : '\0';
             SelectedLine *line = SelectLine(entry);
             if (line == nullptr) {
@@ -724,9 +746,13 @@ void MakeFreedosConfig(Export *run, const BootmixRequest *request, int choice) {
 
 void MakeAutoexec(Export *run) {
     PutBatchLines(run, LeadingLines(run, &Choice::autoexec, run->sharedAutoexec), Everyone);
+    // Without a menu (or run by hand) CONFIG is empty: only the lines in
+    // common run.
     if (run->kind == &Msdos6) {
+        Put(run, Formatted("IF \"%%CONFIG%%\"==\"\" GOTO %s", EndLabel).text);
         Put(run, "GOTO %CONFIG%");
     } else {
+        Put(run, Formatted("IF \"%%CONFIG%%\"==\"0\" GOTO %s", run->choices[run->zero].block).text);
         for (int i = 0; i < run->count; ++i)
             Put(run, Formatted("IF \"%%CONFIG%%\"==\"%c\" GOTO %s", run->choices[i].digit, run->choices[i].block).text);
         Put(run, Formatted("GOTO %s", EndLabel).text);
@@ -801,6 +827,7 @@ int ExportConfigurations(const BootmixRequest *request) {
             if (entry == record) break;
         }
     }
+    run.zero = choice < 0 ? 0 : choice;
     if (!CollectChoices(&run) || !CheckChoices(&run)) return ExitFailure;
     if (!OpenDrive(request->operands[1], request->partition)) return ExitFailure;
     for (const FileType *section : ListRecords<FileType>(Document.SectionList)) {

@@ -130,6 +130,62 @@ bool ShareBatchLines(ImportedFile *imported, StartDialect dialect, const StartCh
     return ShareChoiceLines(imported, kept, numbers, id);
 }
 
+// Whether two lists of lines of a file (StartLine or BatchLine records)
+// hold the same lines: the same numbers, the same texts, in order.
+template <typename Line>
+bool SameLines(const List *one, const List *other, int Line::*number) {
+    const Node *a = one->head, *b = other->head;
+    for (; a->succ != nullptr && b->succ != nullptr; a = a->succ, b = b->succ)
+        if (static_cast<const Line *>(a)->*number != static_cast<const Line *>(b)->*number ||
+            std::strcmp(a->name, b->name) != 0)
+            return false;
+    return a->succ == nullptr && b->succ == nullptr;
+}
+
+// The AUTOEXEC.BAT lines of the choice in kept, reporting nothing and
+// marking no line as reached. False when memory runs out.
+bool BatchLinesOf(const StartFile &file, const StartChoice *choice, List *kept) {
+    bool *reached = Carve<bool>(file.count);
+    Failure failure;
+    return reached != nullptr &&
+           ChoiceBatchLines(file.lines, file.count, FreeCom, choice->value, kept, reached, nullptr, &failure);
+}
+
+// The choice that the export boots with 0 after -D as ReportDefault
+// gives it: the menu's default, else the first choice after 0; null when
+// that is 0 itself.
+const StartChoice *ZeroTarget(const StartMenu &menu) {
+    const Node *zero = menu.choices->head, *first = zero->succ;
+    if (menu.defaultChoice == nullptr) return static_cast<const StartChoice *>(first);
+    for (const Node *node = first; node->succ != nullptr; node = node->succ) {
+        const auto *choice = static_cast<const StartChoice *>(node);
+        if (std::strcmp(choice->block, menu.defaultChoice) == 0) return choice;
+    }
+    return nullptr;
+}
+
+// Leaves out the FreeDOS choice 0 when no MENU line names it and it boots
+// exactly as the choice that the export boots with 0: then that
+// configuration serves both. False after saying that memory ran out.
+bool LeaveZeroToTarget(StartMenu *menu, StartDialect dialect, const StartFile *autoexec) {
+    if (dialect != Freedos || ListCount(menu->choices) < 2) return true;
+    Node *head = menu->choices->head;
+    auto *zero = static_cast<StartChoice *>(head);
+    const StartChoice *target = ZeroTarget(*menu);
+    if (std::strcmp(zero->block, "0") != 0 || zero->named || target == nullptr ||
+        !SameLines(&zero->lines, &target->lines, &StartLine::number))
+        return true;
+    if (autoexec != nullptr) {
+        List *zeroLines = ListCreate(nullptr), *targetLines = ListCreate(nullptr);
+        if (zeroLines == nullptr || targetLines == nullptr || !BatchLinesOf(*autoexec, zero, zeroLines) ||
+            !BatchLinesOf(*autoexec, target, targetLines))
+            return ComplainOfMemory();
+        if (!SameLines(zeroLines, targetLines, &BatchLine::line)) return true;
+    }
+    ListRemove(zero);
+    return true;
+}
+
 // Keeps every line that no choice runs as a comment line of the section,
 // right after the section's line for the nearest line before it that has
 // one, else at the section's start, and reports each range of them.
@@ -286,7 +342,7 @@ bool SaveNewFile(const char *path) {
 
 bool ImportStartFiles(StartDialect dialect, const StartFile &config, const StartFile *autoexec) {
     StartMenu menu;
-    if (!ReadStartMenu(dialect, config, &menu)) return false;
+    if (!ReadStartMenu(dialect, config, &menu) || !LeaveZeroToTarget(&menu, dialect, autoexec)) return false;
     if (ListIsEmpty(menu.choices)) {
         Complain(NoChoice, config.name, menu.menuLine);
         return false;

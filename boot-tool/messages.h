@@ -142,6 +142,7 @@ constexpr char GotoVariable[] = "a GOTO to the label a variable names cannot be 
 constexpr char NoLabelNameLeft[] = "label ':%s' needs a name of its own, and BMX1 to BMX%u are all taken";
 constexpr char SetsConfigLine[] = "a line that sets CONFIG cannot be exported";
 constexpr char SectionDiffers[] = "section '%s' differs between configurations";
+constexpr char MenuTextCut[] = "the menu text of '%s' is cut to %d characters";
 
 // import. A line of a start-up file is named "FILE:LINE: ".
 constexpr char AlreadyExists[] = "'%s' already exists";

@@ -318,6 +318,7 @@ bool OfferDigit(Reading *reading, char digit) {
     const char value[] = {digit, '\0'};
     StartChoice *choice = AddChoice(reading, name.empty() ? fallback : name, value, value, first);
     if (choice == nullptr) return false;
+    choice->named = name.data() != nullptr;
     for (int i = 0; i < reading->file->count; ++i) {
         const char *text = reading->file->lines[i];
         PrefixedLine line = ReadPrefix(text);

@@ -35,6 +35,7 @@ struct StartChoice : Node {
     const char *value;  // the value of CONFIG for it; null without a menu
     const char *block;  // the block it runs (FreeDOS: its digit), for a clash of names
     int line;           // the line that offers it, or 0 without a menu
+    bool named;         // FreeDOS: a MENU line names its digit
     List lines;         // StartLine records, in the order DOS runs them
 };
 

@@ -75,13 +75,19 @@ void RequirePromise(promise::Dialect dialect, const promise::Lines &config, cons
                     unsigned seed) {
     const promise::Choices choices = promise::ChoicesOf(dialect, config);
     if (!choices.unknown.empty()) return;
-    std::vector<const ConfigType *> made;
-    for (const ConfigType *entry : ListRecords<ConfigType>(Document.MenuList)) made.push_back(entry);
-    Require(made.size() == choices.choices.size(), "a configuration for every choice DOS offers");
+    std::vector<const ConfigType *> configurations;
+    std::vector<std::string> names;
+    for (const ConfigType *entry : ListRecords<ConfigType>(Document.MenuList)) {
+        configurations.push_back(entry);
+        names.push_back(entry->name.get());
+    }
+    const std::vector<std::size_t> madeFor = promise::MadeFor(choices, names);
+    Require(!madeFor.empty(), "a configuration for every choice DOS offers");
     const std::vector<dosboot::Runtime> runtimes = promise::RuntimesFor(autoexec, seed, 3);
-    for (std::size_t i = 0; i < made.size(); ++i) {
+    for (std::size_t i = 0; i < madeFor.size(); ++i) {
         const promise::Choice &choice = choices.choices[i];
-        const promise::Lines shown = ShownLines("CONFIG.SYS", made[i]->token.get());
+        const ConfigType *made = configurations[madeFor[i]];
+        const promise::Lines shown = ShownLines("CONFIG.SYS", made->token.get());
         if (shown != choice.config) {
             std::fprintf(stderr, "choice %zu (%s): CONFIG.SYS lines differ; DOS runs\n", i + 1, choice.name.c_str());
             for (const std::string &line : choice.config) std::fprintf(stderr, "  %s\n", line.c_str());
@@ -91,7 +97,7 @@ void RequirePromise(promise::Dialect dialect, const promise::Lines &config, cons
         }
         std::string unknown;
         const std::string differs = promise::CompareRuns(dialect, choice.value, autoexec, choice.value,
-                                                         ShownLines("AUTOEXEC.BAT", made[i]->token.get()), runtimes,
+                                                         ShownLines("AUTOEXEC.BAT", made->token.get()), runtimes,
                                                          &unknown);
         if (!differs.empty())
             std::fprintf(stderr, "choice %zu (%s): %s\n", i + 1, choice.name.c_str(), differs.c_str());

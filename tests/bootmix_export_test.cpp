@@ -8,7 +8,10 @@
 // are exported and booted in models of both menus and of COMMAND.COM
 // (harness/dosboot.h): for every configuration, its menu choice must run
 // exactly its own CONFIG.SYS and AUTOEXEC.BAT lines, in order, as
-// "Bootmix show" gives them. The exported AUTOEXEC.BAT also runs in DOSBox.
+// "Bootmix show" gives them, and FreeDOS's choice 0 those of the default
+// configuration; with CONFIG unset only the AUTOEXEC.BAT lines that all
+// have at the start and at the end run. The exported AUTOEXEC.BAT also
+// runs in DOSBox.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -21,6 +24,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -109,6 +113,7 @@ std::string Msdos6Config(const std::string &menuDefault) {
 const std::string kMsdos6Autoexec = Dos(
     "@ECHO OFF\n"
     "PROMPT $P$G\n"
+    "IF \"%CONFIG%\"==\"\" GOTO BMXEND\n"
     "GOTO %CONFIG%\n"
     ":D\n"
     "ECHO Plain\n"
@@ -125,47 +130,62 @@ const std::string kMsdos6Autoexec = Dos(
     ":BMXEND\n"
     "PATH C:\\DOS\n");
 
-// The FreeDOS menu of kMenu, with the MENUDEFAULT line given (or none).
-std::string FreedosConfig(const std::string &menuDefault) {
-    return Dos(
+// The prefix of a FreeDOS line for the choices of the digits; zero is
+// the digit of the configuration that choice 0 boots, and its lines carry
+// 0 first.
+std::string Prefix(const std::string &digits, char zero) {
+    return (digits.find(zero) == std::string::npos ? "" : "0") + digits + "?";
+}
+
+// The FreeDOS menu of kMenu, with the MENUDEFAULT line given (or none)
+// and the digit of the default configuration.
+std::string FreedosConfig(const std::string &menuDefault, char zero) {
+    std::string config =
         "MENU 1 - Plain DOS\n"
         "MENU 2 - Windows 3.1\n"
         "MENU 3 - Network, sound\n"
         "MENU 4 - Long token\n" +
         menuDefault +
-        "1234?REM\n"
+        "01234?REM\n"
         "DEVICE=C:\\DOS\\HIMEM.SYS\n"
-        "DOS=HIGH\n"
-        "2?DEVICE=C:\\DOS\\EMM386.EXE NOEMS\n"
-        "3?DEVICE=C:\\NET\\NET.SYS\n"
-        "4?   BUFFERS=20  \n"
-        "12?FILES=30\n"
-        "3?FILES=40\n"
-        "LASTDRIVE=Z\n");
+        "DOS=HIGH\n";
+    const std::pair<std::string, std::string> own[] = {
+        {"2", "DEVICE=C:\\DOS\\EMM386.EXE NOEMS"},
+        {"3", "DEVICE=C:\\NET\\NET.SYS"},
+        {"4", "   BUFFERS=20  "},
+        {"12", "FILES=30"},
+        {"3", "FILES=40"},
+    };
+    for (const auto &[digits, text] : own) config += Prefix(digits, zero) + text + "\n";
+    return Dos(config + "LASTDRIVE=Z\n");
 }
 
-const std::string kFreedosAutoexec = Dos(
-    "@ECHO OFF\n"
-    "PROMPT $P$G\n"
-    "IF \"%CONFIG%\"==\"1\" GOTO BMX1\n"
-    "IF \"%CONFIG%\"==\"2\" GOTO BMX2\n"
-    "IF \"%CONFIG%\"==\"3\" GOTO BMX3\n"
-    "IF \"%CONFIG%\"==\"4\" GOTO BMX4\n"
-    "GOTO BMXEND\n"
-    ":BMX1\n"
-    "ECHO Plain\n"
-    "GOTO BMXEND\n"
-    ":BMX2\n"
-    "WIN\n"
-    "GOTO BMXEND\n"
-    ":BMX3\n"
-    "C:\\NET\\NET START\n"
-    "GOTO BMXEND\n"
-    ":BMX4\n"
-    ":LONGLABEL\n"
-    "GOTO BMXEND\n"
-    ":BMXEND\n"
-    "PATH C:\\DOS\n");
+// Its AUTOEXEC.BAT, with the digit of the default configuration.
+std::string FreedosAutoexec(char zero) {
+    return harness::Replaced(Dos("@ECHO OFF\n"
+                                 "PROMPT $P$G\n"
+                                 "IF \"%CONFIG%\"==\"0\" GOTO BMX{zero}\n"
+                                 "IF \"%CONFIG%\"==\"1\" GOTO BMX1\n"
+                                 "IF \"%CONFIG%\"==\"2\" GOTO BMX2\n"
+                                 "IF \"%CONFIG%\"==\"3\" GOTO BMX3\n"
+                                 "IF \"%CONFIG%\"==\"4\" GOTO BMX4\n"
+                                 "GOTO BMXEND\n"
+                                 ":BMX1\n"
+                                 "ECHO Plain\n"
+                                 "GOTO BMXEND\n"
+                                 ":BMX2\n"
+                                 "WIN\n"
+                                 "GOTO BMXEND\n"
+                                 ":BMX3\n"
+                                 "C:\\NET\\NET START\n"
+                                 "GOTO BMXEND\n"
+                                 ":BMX4\n"
+                                 ":LONGLABEL\n"
+                                 "GOTO BMXEND\n"
+                                 ":BMXEND\n"
+                                 "PATH C:\\DOS\n"),
+                             "{zero}", std::string(1, zero));
+}
 
 // The files of the scratch directory after an export of kMenu into drive.
 // The record lists the files in the order the export writes them: the
@@ -177,11 +197,11 @@ Files Msdos6Files(const std::string &menuDefault) {
                      {"drive/AUTOEXEC.BAT", kMsdos6Autoexec}});
 }
 
-Files FreedosFiles(const std::string &menuDefault) {
+Files FreedosFiles(const std::string &menuDefault, char zero = '1') {
     return Recorded({{"bootmix.cfg", kMenu},
                      {"drive/WINDOWS/SYSTEM.INI", kSystemIni},
-                     {"drive/FDCONFIG.SYS", FreedosConfig(menuDefault)},
-                     {"drive/AUTOEXEC.BAT", kFreedosAutoexec}});
+                     {"drive/FDCONFIG.SYS", FreedosConfig(menuDefault, zero)},
+                     {"drive/AUTOEXEC.BAT", FreedosAutoexec(zero)}});
 }
 
 // The layout of both menus, the default choice and its countdown, and the
@@ -211,16 +231,16 @@ std::vector<Case> MenuCases() {
         {.name = "FreedosDefaultByToken",
          .before = cfg,
          .args = {"-Dw", "export", "freedos", "drive"},
-         .after = FreedosFiles("MENUDEFAULT=2\n")},
+         .after = FreedosFiles("MENUDEFAULT=2\n", '2')},
         {.name = "FreedosDefaultByNameWithACountdown",
          .before = cfg,
          .args = {"-D", " LONG TOKEN ,09", "export", "freedos", "drive"},
-         .after = FreedosFiles("MENUDEFAULT=4,9\n")},
+         .after = FreedosFiles("MENUDEFAULT=4,9\n", '4')},
         {.name = "VerbosePrintsEveryPathAfterTheOperands",
          .before = cfg,
          .args = {"export", "freedos", "drive/", "-v", "-DNetwork, sound,5"},
          .output = "drive/WINDOWS/SYSTEM.INI\ndrive/FDCONFIG.SYS\ndrive/AUTOEXEC.BAT\n",
-         .after = FreedosFiles("MENUDEFAULT=3,5\n")},
+         .after = FreedosFiles("MENUDEFAULT=3,5\n", '3')},
         {.name = "ConfigurationFileByOption",
          .before = {{"menus.cfg", kMenu}, {"out/", ""}},
          .args = {"-C{dir}/menus.cfg", "-v", "export", "msdos6", "{dir}/out"},
@@ -325,9 +345,29 @@ std::string NineMsdos6Config() {
 }
 
 std::string NineMsdos6Autoexec() {
-    std::string file = "ECHO every\nGOTO %CONFIG%\n";
+    std::string file = "ECHO every\nIF \"%CONFIG%\"==\"\" GOTO BMXEND\nGOTO %CONFIG%\n";
     for (const auto &[token, block] : kNine) file += ":" + block + "\nGOTO BMXEND\n";
     return Dos(file + ":BMXEND\n");
+}
+
+// Names longer than a menu shows: MS-DOS 6 shows 70 characters of an
+// item's text, and the FreeDOS kernel 79 of a MENU line's "D - NAME", so
+// 75 characters of the name.
+constexpr std::string_view kName83 =
+    "Windows for Workgroups 3.11 with the network, a sound card, the CD-ROM, and a mouse";
+constexpr std::string_view kName70 = "Plain MS-DOS 6.22 with HIMEM, EMM386 and SMARTDRV for the games in EMS";
+constexpr std::string_view kName75 = "Network with the NE2000 card, the Microsoft client and TCP/IP, and no sound";
+constexpr std::string_view kName76 = "Network with the NE2000 card, the Microsoft client and TCP/IP, and the sound";
+static_assert(kName83.size() == 83 && kName70.size() == 70 && kName75.size() == 75 && kName76.size() == 76);
+
+const std::string kLongNames = Dos("[menu]\n\tA\t" + std::string(kName83) + "\n\tB\t" + std::string(kName70) +
+                                   "\n\tC\t" + std::string(kName75) + "\n\tD\t" + std::string(kName76) +
+                                   "\n[file=CONFIG.SYS]\n\tABCD\tFILES=30\n");
+
+// The note of a name cut to the characters given.
+std::string Cut(std::string_view name, int characters) {
+    return "Bootmix: the menu text of '" + std::string(name) + "' is cut to " + std::to_string(characters) +
+           " characters\n";
 }
 
 std::vector<Case> ShapeCases() {
@@ -338,7 +378,8 @@ std::vector<Case> ShapeCases() {
          .after = Recorded(
              Files{{"bootmix.cfg", kAlone},
                    {"d/CONFIG.SYS", Dos("[MENU]\nMENUITEM=A,Alone\n[COMMON]\nFILES=30\n12?DEVICE=X.SYS\n[A]\n")},
-                   {"d/AUTOEXEC.BAT", Dos("PATH C:\\DOS\n:BMX2\nGOTO %CONFIG%\n:A\nGOTO BMXEND\n:BMXEND\n")}},
+                   {"d/AUTOEXEC.BAT", Dos("PATH C:\\DOS\n:BMX2\nIF \"%CONFIG%\"==\"\" GOTO BMXEND\nGOTO %CONFIG%\n:A\n"
+                                          "GOTO BMXEND\n:BMXEND\n")}},
              "d/")},
         {.name = "OneConfigurationFreedos",
          .before = {{"bootmix.cfg", Dos("[menu]\n\tA\tAlone\n[file=CONFIG.SYS]\n\tA\tFILES=30\n[file=AUTOEXEC.BAT]\n"
@@ -348,9 +389,10 @@ std::vector<Case> ShapeCases() {
          .after = Recorded(
              Files{{"bootmix.cfg", Dos("[menu]\n\tA\tAlone\n[file=CONFIG.SYS]\n\tA\tFILES=30\n[file=AUTOEXEC.BAT]\n"
                                        "\tA\tPATH C:\\DOS\n\tA\t:A\n")},
-                   {"d/FDCONFIG.SYS", Dos("MENU 1 - Alone\nMENUDEFAULT=1,1\n1?REM\nFILES=30\n")},
-                   {"d/AUTOEXEC.BAT", Dos("PATH C:\\DOS\n:A\nIF \"%CONFIG%\"==\"1\" GOTO BMX1\nGOTO BMXEND\n"
-                                          ":BMX1\nGOTO BMXEND\n:BMXEND\n")}},
+                   {"d/FDCONFIG.SYS", Dos("MENU 1 - Alone\nMENUDEFAULT=1,1\n01?REM\nFILES=30\n")},
+                   {"d/AUTOEXEC.BAT",
+                    Dos("PATH C:\\DOS\n:A\nIF \"%CONFIG%\"==\"0\" GOTO BMX1\n"
+                        "IF \"%CONFIG%\"==\"1\" GOTO BMX1\nGOTO BMXEND\n:BMX1\nGOTO BMXEND\n:BMXEND\n")}},
              "d/")},
         // Nothing in common: no [COMMON] block. A section without lines
         // makes no file, as with write.
@@ -360,16 +402,18 @@ std::vector<Case> ShapeCases() {
          .after = Recorded(
              Files{{"bootmix.cfg", kApart},
                    {"d/CONFIG.SYS", Dos("[MENU]\nMENUITEM=A,Alpha\nMENUITEM=B,Beta\n[A]\nFILES=30\nDOS=HIGH\n[B]\n")},
-                   {"d/AUTOEXEC.BAT", Dos("GOTO %CONFIG%\n:A\nGOTO BMXEND\n:B\nGOTO BMXEND\n:BMXEND\n")}},
+                   {"d/AUTOEXEC.BAT", Dos("IF \"%CONFIG%\"==\"\" GOTO BMXEND\nGOTO %CONFIG%\n:A\nGOTO BMXEND\n:B\n"
+                                          "GOTO BMXEND\n:BMXEND\n")}},
              "d/")},
         {.name = "NothingInCommonFreedos",
          .before = {{"bootmix.cfg", kApart}, {"d/", ""}},
          .args = {"export", "freedos", "d"},
          .after = Recorded(
              Files{{"bootmix.cfg", kApart},
-                   {"d/FDCONFIG.SYS", Dos("MENU 1 - Alpha\nMENU 2 - Beta\n12?REM\n1?FILES=30\n1?DOS=HIGH\n")},
-                   {"d/AUTOEXEC.BAT", Dos("IF \"%CONFIG%\"==\"1\" GOTO BMX1\nIF \"%CONFIG%\"==\"2\" GOTO BMX2\n"
-                                          "GOTO BMXEND\n:BMX1\nGOTO BMXEND\n:BMX2\nGOTO BMXEND\n:BMXEND\n")}},
+                   {"d/FDCONFIG.SYS", Dos("MENU 1 - Alpha\nMENU 2 - Beta\n012?REM\n01?FILES=30\n01?DOS=HIGH\n")},
+                   {"d/AUTOEXEC.BAT", Dos("IF \"%CONFIG%\"==\"0\" GOTO BMX1\nIF \"%CONFIG%\"==\"1\" GOTO BMX1\n"
+                                          "IF \"%CONFIG%\"==\"2\" GOTO BMX2\nGOTO BMXEND\n:BMX1\nGOTO BMXEND\n:BMX2\n"
+                                          "GOTO BMXEND\n:BMXEND\n")}},
              "d/")},
         {.name = "NineConfigurationsAndTheirBlockNames",
          .before = {{"bootmix.cfg", NineFile()}, {"d/", ""}},
@@ -388,11 +432,11 @@ std::vector<Case> ShapeCases() {
                                       std::string file;
                                       for (int i = 1; i <= 9; ++i)
                                           file += "MENU " + std::to_string(i) + " - Setup " + std::to_string(i) + "\n";
-                                      return Dos(file + "123456789?REM\n");
+                                      return Dos(file + "0123456789?REM\n");
                                   }()},
                                  {"d/AUTOEXEC.BAT",
                                   [] {
-                                      std::string file = "ECHO every\n";
+                                      std::string file = "ECHO every\nIF \"%CONFIG%\"==\"0\" GOTO BMX1\n";
                                       for (int i = 1; i <= 9; ++i)
                                           file += "IF \"%CONFIG%\"==\"" + std::to_string(i) + "\" GOTO BMX" +
                                                   std::to_string(i) + "\n";
@@ -414,8 +458,36 @@ std::vector<Case> ShapeCases() {
              Files{{"bootmix.cfg", Dos("[menu]\n\tcfg1\tOne\n\tCFG2\tTwo\n\tNET_2\tThree\n\tBMX1\tFour\n")},
                    {"d/CONFIG.SYS", Dos("[MENU]\nMENUITEM=CFG1,One\nMENUITEM=CFG2,Two\nMENUITEM=CFG3,Three\n"
                                         "MENUITEM=BMX1,Four\n[CFG1]\n[CFG2]\n[CFG3]\n[BMX1]\n")},
-                   {"d/AUTOEXEC.BAT", Dos("GOTO %CONFIG%\n:CFG1\nGOTO BMXEND\n:CFG2\nGOTO BMXEND\n:CFG3\n"
-                                          "GOTO BMXEND\n:BMX1\nGOTO BMXEND\n:BMXEND\n")}},
+                   {"d/AUTOEXEC.BAT", Dos("IF \"%CONFIG%\"==\"\" GOTO BMXEND\nGOTO %CONFIG%\n:CFG1\nGOTO BMXEND\n"
+                                          ":CFG2\nGOTO BMXEND\n:CFG3\nGOTO BMXEND\n:BMX1\nGOTO BMXEND\n:BMXEND\n")}},
+             "d/")},
+        // The text is cut, the name said whole; the run goes on.
+        {.name = "LongNamesMsdos6",
+         .before = {{"bootmix.cfg", kLongNames}, {"d/", ""}},
+         .args = {"export", "msdos6", "d"},
+         .errors = Cut(kName83, 70) + Cut(kName75, 70) + Cut(kName76, 70),
+         .after = Recorded(
+             Files{{"bootmix.cfg", kLongNames},
+                   {"d/CONFIG.SYS",
+                    Dos("[MENU]\nMENUITEM=A," + std::string(kName83.substr(0, 70)) + "\nMENUITEM=B," +
+                        std::string(kName70) + "\nMENUITEM=C," + std::string(kName75.substr(0, 70)) + "\nMENUITEM=D," +
+                        std::string(kName76.substr(0, 70)) + "\n[COMMON]\nFILES=30\n[A]\n[B]\n[C]\n[D]\n")},
+                   {"d/AUTOEXEC.BAT", Dos("IF \"%CONFIG%\"==\"\" GOTO BMXEND\nGOTO %CONFIG%\n:A\nGOTO BMXEND\n:B\n"
+                                          "GOTO BMXEND\n:C\nGOTO BMXEND\n:D\nGOTO BMXEND\n:BMXEND\n")}},
+             "d/")},
+        {.name = "LongNamesFreedos",
+         .before = {{"bootmix.cfg", kLongNames}, {"d/", ""}},
+         .args = {"export", "freedos", "d"},
+         .errors = Cut(kName83, 79) + Cut(kName76, 79),
+         .after = Recorded(
+             Files{{"bootmix.cfg", kLongNames},
+                   {"d/FDCONFIG.SYS", Dos("MENU 1 - " + std::string(kName83.substr(0, 75)) + "\nMENU 2 - " +
+                                          std::string(kName70) + "\nMENU 3 - " + std::string(kName75) + "\nMENU 4 - " +
+                                          std::string(kName76.substr(0, 75)) + "\n01234?REM\nFILES=30\n")},
+                   {"d/AUTOEXEC.BAT", Dos("IF \"%CONFIG%\"==\"0\" GOTO BMX1\nIF \"%CONFIG%\"==\"1\" GOTO BMX1\n"
+                                          "IF \"%CONFIG%\"==\"2\" GOTO BMX2\nIF \"%CONFIG%\"==\"3\" GOTO BMX3\n"
+                                          "IF \"%CONFIG%\"==\"4\" GOTO BMX4\nGOTO BMXEND\n:BMX1\nGOTO BMXEND\n"
+                                          ":BMX2\nGOTO BMXEND\n:BMX3\nGOTO BMXEND\n:BMX4\nGOTO BMXEND\n:BMXEND\n")}},
              "d/")},
     };
 }
@@ -539,9 +611,9 @@ std::vector<Case> RefusalCases() {
              {"drive/CONFIG.SYS", Dos("[MENU]\nMENUITEM=A,Alpha\nMENUITEM=B,Beta\n"
                                       "MENUITEM=GHIJKLMN,Gamma\n[COMMON]\nFILES=30\n[A]\n"
                                       "DOS=HIGH\n[B]\n[GHIJKLMN]\n")},
-             {"drive/AUTOEXEC.BAT", Dos("@ECHO OFF\nGOTO %CONFIG%\n:A\nECHO alpha\nPATH C:\\DOS\n:: alpha\n"
-                                        "GOTO LATER\nECHO skipped\n:LATER\nGOTO BMXEND\n:B\nECHO beta\n"
-                                        "PATH C:\\DOS\n:: beta\nGOTO BMXEND\n:GHIJKLMN\nPATH C:\\DOS\n"
+             {"drive/AUTOEXEC.BAT", Dos("@ECHO OFF\nIF \"%CONFIG%\"==\"\" GOTO BMXEND\nGOTO %CONFIG%\n:A\nECHO alpha\n"
+                                        "PATH C:\\DOS\n:: alpha\nGOTO LATER\nECHO skipped\n:LATER\nGOTO BMXEND\n:B\n"
+                                        "ECHO beta\nPATH C:\\DOS\n:: beta\nGOTO BMXEND\n:GHIJKLMN\nPATH C:\\DOS\n"
                                         "GOTO BMXEND\n:BMXEND\n")}})});
 
     // Words that only look like a jump or a setting of CONFIG are exported.
@@ -561,11 +633,11 @@ std::vector<Case> RefusalCases() {
              {"drive/CONFIG.SYS", Dos("[MENU]\nMENUITEM=A,Alpha\nMENUITEM=B,Beta\n"
                                       "MENUITEM=GHIJKLMN,Gamma\n[COMMON]\nFILES=30\n[A]\n"
                                       "DOS=HIGH\n[B]\nSET CONFIGS=2\n[GHIJKLMN]\n")},
-             {"drive/AUTOEXEC.BAT", Dos("@ECHO OFF\nGOTO %CONFIG%\n:A\nECHO alpha\nPATH C:\\DOS\nECHO GOTO BMXEND\n"
-                                        "IF EXIST C:\\X ECHO GOTO BMXEND\nGOTO BMXEND\n:B\nECHO beta\nPATH C:\\DOS\n"
-                                        "REM SET CONFIG=A\nGOTOX BMXEND\nGOTO BMXEND\n:GHIJKLMN\nPATH C:\\DOS\n"
-                                        "SET CONFIGS=1\nSET CONFIG\nFOR %%V IN (A) DO ECHO GOTO %%V\nGOTO BMXEND\n"
-                                        ":BMXEND\n")}})});
+             {"drive/AUTOEXEC.BAT", Dos("@ECHO OFF\nIF \"%CONFIG%\"==\"\" GOTO BMXEND\nGOTO %CONFIG%\n:A\nECHO alpha\n"
+                                        "PATH C:\\DOS\nECHO GOTO BMXEND\nIF EXIST C:\\X ECHO GOTO BMXEND\nGOTO BMXEND\n"
+                                        ":B\nECHO beta\nPATH C:\\DOS\nREM SET CONFIG=A\nGOTOX BMXEND\nGOTO BMXEND\n"
+                                        ":GHIJKLMN\nPATH C:\\DOS\nSET CONFIGS=1\nSET CONFIG\n"
+                                        "FOR %%V IN (A) DO ECHO GOTO %%V\nGOTO BMXEND\n:BMXEND\n")}})});
 
     // Ten configurations; none.
 
@@ -612,10 +684,11 @@ struct Renaming {
     bool modelled;
 };
 
-// The jumps of the exported AUTOEXEC.BAT of Trio to its choices, with freedos.
+// The jumps of the exported AUTOEXEC.BAT of Trio to its choices, with
+// freedos: 0 is Alpha's, as no -D names another.
 const std::string kTrioJumps =
-    "IF \"%CONFIG%\"==\"1\" GOTO BMX1\nIF \"%CONFIG%\"==\"2\" GOTO BMX2\nIF \"%CONFIG%\"==\"3\" GOTO BMX3\n"
-    "GOTO BMXEND\n";
+    "IF \"%CONFIG%\"==\"0\" GOTO BMX1\nIF \"%CONFIG%\"==\"1\" GOTO BMX1\nIF \"%CONFIG%\"==\"2\" GOTO BMX2\n"
+    "IF \"%CONFIG%\"==\"3\" GOTO BMX3\nGOTO BMXEND\n";
 
 const std::vector<Renaming> kRenamings = {
     // Labels of several configurations' own lines, also where they agree
@@ -626,9 +699,9 @@ const std::vector<Renaming> kRenamings = {
      {"ABG\t@ECHO OFF", "A\tGOTO again", "A\tECHO skipped", "A\t:AGAIN", "A\tECHO alpha", "B\t  :again here",
       "B\tIF ERRORLEVEL 1 GOTO :Again,x", "B\t:LONGLABEL1", "G\t:longlabel2", "G\t:LONGLABEL2 again", "G\t@GOTO AGAIN",
       "ABG\tPATH C:\\DOS"},
-     Dos("@ECHO OFF\nGOTO %CONFIG%\n:A\nGOTO BMX1\nECHO skipped\n:BMX1\nECHO alpha\nGOTO BMXEND\n:B\n  :BMX2 here\n"
-         "IF ERRORLEVEL 1 GOTO :BMX2,x\n:BMX3\nGOTO BMXEND\n:GHIJKLMN\n:BMX4\n:BMX4 again\n@GOTO BMX5\nGOTO BMXEND\n"
-         ":BMXEND\nPATH C:\\DOS\n"),
+     Dos("@ECHO OFF\nIF \"%CONFIG%\"==\"\" GOTO BMXEND\nGOTO %CONFIG%\n:A\nGOTO BMX1\nECHO skipped\n:BMX1\nECHO alpha\n"
+         "GOTO BMXEND\n:B\n  :BMX2 here\nIF ERRORLEVEL 1 GOTO :BMX2,x\n:BMX3\nGOTO BMXEND\n:GHIJKLMN\n:BMX4\n"
+         ":BMX4 again\n@GOTO BMX5\nGOTO BMXEND\n:BMXEND\nPATH C:\\DOS\n"),
      Dos("@ECHO OFF\n" + kTrioJumps +
          ":BMX1\nGOTO BMX4\nECHO skipped\n:BMX4\nECHO alpha\nGOTO BMXEND\n:BMX2\n  :BMX5 here\n"
          "IF ERRORLEVEL 1 GOTO :BMX5,x\n:LONGLABEL1\nGOTO BMXEND\n:BMX3\n:longlabel2\n:LONGLABEL2 again\n@GOTO BMX6\n"
@@ -643,9 +716,9 @@ const std::vector<Renaming> kRenamings = {
     {"LabelsOfTheExportsOwn",
      {"ABG\t@ECHO OFF", "A\t:ghijklmnop", "A\tGOTO bmx3", "A\tECHO skipped", "A\t:Bmx3", "A\t  :  BMXEND,x",
       "A\tECHO alpha", "B\t@ @@goto:bmxend", "G\tIF EXIST C:\\X GOTO :A", "G\t:a", "ABG\tPATH C:\\DOS"},
-     Dos("@ECHO OFF\nGOTO %CONFIG%\n:A\n:BMX1\nGOTO bmx3\nECHO skipped\n:Bmx3\n  :  BMX2,x\nECHO alpha\nGOTO BMXEND\n"
-         ":B\n@ @@goto:BMX5\nGOTO BMXEND\n:GHIJKLMN\nIF EXIST C:\\X GOTO :BMX4\n:BMX4\nGOTO BMXEND\n:BMXEND\n"
-         "PATH C:\\DOS\n"),
+     Dos("@ECHO OFF\nIF \"%CONFIG%\"==\"\" GOTO BMXEND\nGOTO %CONFIG%\n:A\n:BMX1\nGOTO bmx3\nECHO skipped\n:Bmx3\n"
+         "  :  BMX2,x\nECHO alpha\nGOTO BMXEND\n:B\n@ @@goto:BMX5\nGOTO BMXEND\n:GHIJKLMN\nIF EXIST C:\\X GOTO :BMX4\n"
+         ":BMX4\nGOTO BMXEND\n:BMXEND\nPATH C:\\DOS\n"),
      Dos("@ECHO OFF\n" + kTrioJumps +
          ":BMX1\n:ghijklmnop\nGOTO BMX4\nECHO skipped\n:BMX4\n  :  BMX5,x\nECHO alpha\nGOTO BMXEND\n"
          ":BMX2\n@ @@goto:BMX6\nGOTO BMXEND\n:BMX3\nIF EXIST C:\\X GOTO :A\n:a\nGOTO BMXEND\n:BMXEND\n"
@@ -661,10 +734,10 @@ const std::vector<Renaming> kRenamings = {
       "B\tIF NOT ERRORLEVEL 1 GOTO DONE", "B\tECHO skipped", "B\t:DONE", "B\tECHO beta",
       "G\tFOR %%V IN (1) DO GOTO DONE", "G\tECHO skipped", "G\tIF ERRORLEVEL 1 GOTO BMXEND", "ABG\t:DONE",
       "ABG\tPATH C:\\DOS"},
-     Dos(":START\n@ECHO OFF\n:BMX1 here\nGOTO %CONFIG%\n:A\n:START\nIF ERRORLEVEL 1 GOTO START\nGOTO BMXEND\n:B\n"
-         "IF NOT ERRORLEVEL 1 GOTO BMX2\nECHO skipped\n:BMX2\nECHO beta\nGOTO BMXEND\n:GHIJKLMN\n"
-         "FOR %%V IN (1) DO GOTO DONE\nECHO skipped\nIF ERRORLEVEL 1 GOTO BMX1\nGOTO BMXEND\n:BMXEND\n:DONE\n"
-         "PATH C:\\DOS\n"),
+     Dos(":START\n@ECHO OFF\n:BMX1 here\nIF \"%CONFIG%\"==\"\" GOTO BMXEND\nGOTO %CONFIG%\n:A\n:START\n"
+         "IF ERRORLEVEL 1 GOTO START\nGOTO BMXEND\n:B\nIF NOT ERRORLEVEL 1 GOTO BMX2\nECHO skipped\n:BMX2\nECHO beta\n"
+         "GOTO BMXEND\n:GHIJKLMN\nFOR %%V IN (1) DO GOTO DONE\nECHO skipped\nIF ERRORLEVEL 1 GOTO BMX1\nGOTO BMXEND\n"
+         ":BMXEND\n:DONE\nPATH C:\\DOS\n"),
      Dos(":START\n@ECHO OFF\n:BMX4 here\n" + kTrioJumps +
          ":BMX1\n:START\nIF ERRORLEVEL 1 GOTO START\nGOTO BMXEND\n"
          ":BMX2\nIF NOT ERRORLEVEL 1 GOTO BMX5\nECHO skipped\n:BMX5\nECHO beta\nGOTO BMXEND\n:BMX3\n"
@@ -678,9 +751,9 @@ const std::vector<Renaming> kRenamings = {
     {"LabelsAlikeInTheirFirst8Characters",
      {"ABG\t@ECHO OFF", "A|B\tGOTO CHOICELONG7", "A|B\t:CHOICELONG8", "A|B\tECHO 8", "A|B\tGOTO DONE",
       "A|B\t:CHoiceloNG7 part 14", "A|B\tECHO 7", "A|B\tGOTO CHOICELONG8", "ABG\t:DONE"},
-     Dos("@ECHO OFF\nGOTO %CONFIG%\n:A\nGOTO BMX1\n:BMX1\nECHO 8\nGOTO DONE\n:BMX1 part 14\nECHO 7\nGOTO BMX1\n"
-         "GOTO BMXEND\n:B\nGOTO BMX2\n:BMX2\nECHO 8\nGOTO DONE\n:BMX2 part 14\nECHO 7\nGOTO BMX2\nGOTO BMXEND\n"
-         ":GHIJKLMN\nGOTO BMXEND\n:BMXEND\n:DONE\n"),
+     Dos("@ECHO OFF\nIF \"%CONFIG%\"==\"\" GOTO BMXEND\nGOTO %CONFIG%\n:A\nGOTO BMX1\n:BMX1\nECHO 8\nGOTO DONE\n"
+         ":BMX1 part 14\nECHO 7\nGOTO BMX1\nGOTO BMXEND\n:B\nGOTO BMX2\n:BMX2\nECHO 8\nGOTO DONE\n:BMX2 part 14\n"
+         "ECHO 7\nGOTO BMX2\nGOTO BMXEND\n:GHIJKLMN\nGOTO BMXEND\n:BMXEND\n:DONE\n"),
      Dos("@ECHO OFF\n" + kTrioJumps +
          ":BMX1\nGOTO BMX5\n:BMX4\nECHO 8\nGOTO DONE\n:BMX5 part 14\nECHO 7\nGOTO BMX4\nGOTO BMXEND\n"
          ":BMX2\nGOTO BMX7\n:BMX6\nECHO 8\nGOTO DONE\n:BMX7 part 14\nECHO 7\nGOTO BMX6\nGOTO BMXEND\n"
@@ -692,9 +765,9 @@ const std::vector<Renaming> kRenamings = {
     {"GotoOfAllToALabelOfOne",
      {"ABG\tIF ERRORLEVEL 1 GOTO skip", "ABG\t@ECHO OFF", "A\tECHO alpha", "B\tECHO beta", "ABG\tPATH C:\\DOS",
       "B\t:SKIP"},
-     Dos("GOTO %CONFIG%\n:A\nIF ERRORLEVEL 1 GOTO BMX1\n@ECHO OFF\nECHO alpha\nPATH C:\\DOS\nGOTO BMXEND\n:B\n"
-         "IF ERRORLEVEL 1 GOTO skip\n@ECHO OFF\nECHO beta\nPATH C:\\DOS\n:SKIP\nGOTO BMXEND\n:GHIJKLMN\n"
-         "IF ERRORLEVEL 1 GOTO BMX1\n@ECHO OFF\nPATH C:\\DOS\nGOTO BMXEND\n:BMXEND\n"),
+     Dos("IF \"%CONFIG%\"==\"\" GOTO BMXEND\nGOTO %CONFIG%\n:A\nIF ERRORLEVEL 1 GOTO BMX1\n@ECHO OFF\nECHO alpha\n"
+         "PATH C:\\DOS\nGOTO BMXEND\n:B\nIF ERRORLEVEL 1 GOTO skip\n@ECHO OFF\nECHO beta\nPATH C:\\DOS\n:SKIP\n"
+         "GOTO BMXEND\n:GHIJKLMN\nIF ERRORLEVEL 1 GOTO BMX1\n@ECHO OFF\nPATH C:\\DOS\nGOTO BMXEND\n:BMXEND\n"),
      Dos(kTrioJumps + ":BMX1\nIF ERRORLEVEL 1 GOTO BMX4\n@ECHO OFF\nECHO alpha\nPATH C:\\DOS\nGOTO BMXEND\n:BMX2\n"
                       "IF ERRORLEVEL 1 GOTO skip\n@ECHO OFF\nECHO beta\nPATH C:\\DOS\n:SKIP\nGOTO BMXEND\n:BMX3\n"
                       "IF ERRORLEVEL 1 GOTO BMX4\n@ECHO OFF\nPATH C:\\DOS\nGOTO BMXEND\n:BMXEND\n"),
@@ -702,9 +775,10 @@ const std::vector<Renaming> kRenamings = {
     {"GotoOfAllAtTheEndToALabelOfOne",
      {"ABG\t@ECHO OFF", "A\tECHO alpha", "B\t:SKIP", "B\tECHO beta", "ABG\tPATH C:\\DOS",
       "ABG\tIF ERRORLEVEL 1 GOTO SKIP"},
-     Dos("GOTO %CONFIG%\n:A\n@ECHO OFF\nECHO alpha\nPATH C:\\DOS\nIF ERRORLEVEL 1 GOTO BMX1\nGOTO BMXEND\n:B\n"
-         "@ECHO OFF\n:SKIP\nECHO beta\nPATH C:\\DOS\nIF ERRORLEVEL 1 GOTO SKIP\nGOTO BMXEND\n:GHIJKLMN\n"
-         "@ECHO OFF\nPATH C:\\DOS\nIF ERRORLEVEL 1 GOTO BMX1\nGOTO BMXEND\n:BMXEND\n"),
+     Dos("IF \"%CONFIG%\"==\"\" GOTO BMXEND\nGOTO %CONFIG%\n:A\n@ECHO OFF\nECHO alpha\nPATH C:\\DOS\n"
+         "IF ERRORLEVEL 1 GOTO BMX1\nGOTO BMXEND\n:B\n@ECHO OFF\n:SKIP\nECHO beta\nPATH C:\\DOS\n"
+         "IF ERRORLEVEL 1 GOTO SKIP\nGOTO BMXEND\n:GHIJKLMN\n@ECHO OFF\nPATH C:\\DOS\nIF ERRORLEVEL 1 GOTO BMX1\n"
+         "GOTO BMXEND\n:BMXEND\n"),
      Dos(kTrioJumps + ":BMX1\n@ECHO OFF\nECHO alpha\nPATH C:\\DOS\nIF ERRORLEVEL 1 GOTO BMX4\nGOTO BMXEND\n:BMX2\n"
                       "@ECHO OFF\n:SKIP\nECHO beta\nPATH C:\\DOS\nIF ERRORLEVEL 1 GOTO SKIP\nGOTO BMXEND\n:BMX3\n"
                       "@ECHO OFF\nPATH C:\\DOS\nIF ERRORLEVEL 1 GOTO BMX4\nGOTO BMXEND\n:BMXEND\n"),
@@ -720,9 +794,9 @@ const std::vector<Renaming> kRenamings = {
       "B\tIF NOT EXIST C:\\X FOR %%V IN (X) DO @GOTO :SKIP", "G\tIF EXIST \"C:\\MY FILE\" GOTO BMXEND",
       "G\tIF \"%CONFIG%\"==\"A B\" GOTO bmxend", "G\tECHO GOTO BMXEND", "G\tIF EXIST C:\\X ECHO GOTO SKIP",
       "ABG\tPATH C:\\DOS"},
-     Dos("@ECHO OFF\nGOTO %CONFIG%\n:A\n:SKIP\nGOTO BMXEND\n:B\n@GOTO BMX1\nIF NOT ERRORLEVEL 1 GOTO BMX1\n"
-         "if \"%CONFIG%\"==\"A\" goto BMX1\nIF NOT %CONFIG% == B @GOTO BMX1,x\nFOR %%V IN (1 2) DO GOTO BMX1\n"
-         "IF NOT EXIST C:\\X FOR %%V IN (X) DO @GOTO :BMX1\nGOTO BMXEND\n:GHIJKLMN\n"
+     Dos("@ECHO OFF\nIF \"%CONFIG%\"==\"\" GOTO BMXEND\nGOTO %CONFIG%\n:A\n:SKIP\nGOTO BMXEND\n:B\n@GOTO BMX1\n"
+         "IF NOT ERRORLEVEL 1 GOTO BMX1\nif \"%CONFIG%\"==\"A\" goto BMX1\nIF NOT %CONFIG% == B @GOTO BMX1,x\n"
+         "FOR %%V IN (1 2) DO GOTO BMX1\nIF NOT EXIST C:\\X FOR %%V IN (X) DO @GOTO :BMX1\nGOTO BMXEND\n:GHIJKLMN\n"
          "IF EXIST \"C:\\MY FILE\" GOTO BMX1\nIF \"%CONFIG%\"==\"A B\" GOTO BMX1\nECHO GOTO BMXEND\n"
          "IF EXIST C:\\X ECHO GOTO SKIP\nGOTO BMXEND\n:BMXEND\nPATH C:\\DOS\n"),
      Dos("@ECHO OFF\n" + kTrioJumps +
@@ -753,7 +827,7 @@ std::vector<Case> RenamingCases() {
                          .args = {"export", "freedos", "drive"},
                          .after = Recorded({{"bootmix.cfg", file},
                                             {"drive/FDCONFIG.SYS", Dos("MENU 1 - Alpha\nMENU 2 - Beta\nMENU 3 - Gamma\n"
-                                                                       "123?REM\nFILES=30\n1?DOS=HIGH\n")},
+                                                                       "0123?REM\nFILES=30\n01?DOS=HIGH\n")},
                                             {"drive/AUTOEXEC.BAT", renaming.freedos}})});
     }
     return cases;
@@ -1027,14 +1101,18 @@ void Append(Lines *lines, const Lines &more) { lines->insert(lines->end(), more.
 std::pair<std::size_t, std::size_t> SharedBatchLines(const std::vector<Lines> &lists);
 
 // The exported AUTOEXEC.BAT: the lines all have at the start, the jump to
-// the choice's label, each configuration's own part after its label, and
-// the lines all have at the end after :BMXEND.
-Lines ExpectedAutoexec(const std::vector<Lines> &lists, const std::vector<std::string> &labels, bool msdos6) {
+// the choice's label (none when CONFIG is empty; with freedos, 0 to the
+// label of the configuration zero), each configuration's own part after
+// its label, and the lines all have at the end after :BMXEND.
+Lines ExpectedAutoexec(const std::vector<Lines> &lists, const std::vector<std::string> &labels, bool msdos6,
+                       std::size_t zero) {
     auto [leading, trailing] = SharedBatchLines(lists);
     Lines expected = Slice(lists[0], 0, leading);
     if (msdos6) {
+        expected.push_back("IF \"%CONFIG%\"==\"\" GOTO BMXEND");
         expected.push_back("GOTO %CONFIG%");
     } else {
+        expected.push_back("IF \"%CONFIG%\"==\"0\" GOTO " + labels[zero]);
         for (std::size_t i = 0; i < lists.size(); ++i)
             expected.push_back("IF \"%CONFIG%\"==\"" + std::to_string(i + 1) + "\" GOTO " + labels[i]);
         expected.push_back("GOTO BMXEND");
@@ -1196,7 +1274,9 @@ Lines ExportedLines(const std::map<std::string, std::string> &tree, const std::s
 // for every configuration: its choice can be made and runs exactly its own
 // CONFIG.SYS lines, and the exported AUTOEXEC.BAT runs what its own
 // AUTOEXEC.BAT lines run, in the batch model, with %CONFIG% as the menu
-// sets it. Also the menu itself, the layout and the other files.
+// sets it; FreeDOS's choice 0 boots the default configuration, and with
+// CONFIG unset the lines all have run alone. Also the menu itself, the
+// layout and the other files.
 void ExpectPromise(const harness::ScratchDir &dir, const View &view, const std::string &dialect,
                    const DefaultChoice &choice) {
     SCOPED_TRACE(dialect);
@@ -1242,11 +1322,19 @@ void ExpectPromise(const harness::ScratchDir &dir, const View &view, const std::
     std::vector<Lines> ownAutoexec;
     for (const Configuration &configuration : view.configurations) ownAutoexec.push_back(configuration.autoexec);
     if (MayNeedNewLabels(ownAutoexec, labels))
-        ExpectRenamedOnly(autoexec, ExpectedAutoexec(ownAutoexec, labels, msdos6), NamesOf(ownAutoexec, labels));
+        ExpectRenamedOnly(autoexec, ExpectedAutoexec(ownAutoexec, labels, msdos6, choice.configuration),
+                          NamesOf(ownAutoexec, labels));
     else
-        EXPECT_EQ(autoexec, ExpectedAutoexec(ownAutoexec, labels, msdos6));
+        EXPECT_EQ(autoexec, ExpectedAutoexec(ownAutoexec, labels, msdos6, choice.configuration));
 
-    std::vector<dosboot::Boot> boots;
+    // Every choice of the menu: the configuration it boots and the value
+    // of CONFIG it sets.
+    struct Choice {
+        std::size_t configuration;
+        std::string config;
+        dosboot::Boot boot;
+    };
+    std::vector<Choice> boots;
     if (msdos6) {
         dosboot::Msdos6Config menu = dosboot::ReadMsdos6Config(config);
         ASSERT_EQ(menu.error, "");
@@ -1254,7 +1342,7 @@ void ExpectPromise(const harness::ScratchDir &dir, const View &view, const std::
         for (std::size_t i = 0; i < count; ++i) items.push_back({labels[i], view.configurations[i].name});
         EXPECT_EQ(menu.items, items);
         EXPECT_EQ(menu.menuDefault, expectedDefault);
-        for (std::size_t i = 0; i < count; ++i) boots.push_back(dosboot::BootMsdos6(menu, i));
+        for (std::size_t i = 0; i < count; ++i) boots.push_back({i, labels[i], dosboot::BootMsdos6(menu, i)});
         EXPECT_EQ(config, ExpectedMsdos6Config(view, labels, defaultLine));
     } else {
         dosboot::FreedosConfig menu = dosboot::ReadFreedosConfig(config);
@@ -1266,31 +1354,35 @@ void ExpectPromise(const harness::ScratchDir &dir, const View &view, const std::
             shown.push_back(std::string(1, digits.back()) + " - " + view.configurations[i].name);
         }
         EXPECT_EQ(menu.menu, shown);
-        EXPECT_EQ(menu.offered, digits);
+        // Without MENUCOLOR the kernel offers 0 as well.
+        EXPECT_EQ(menu.offered, "0" + digits);
         EXPECT_EQ(menu.menuDefault, expectedDefault);
         // The menu lines, the default, and the line that offers every digit.
         Lines head;
         for (const std::string &text : shown) head.push_back("MENU " + text);
         Append(&head, defaultLine);
-        head.push_back(digits + "?REM");
+        head.push_back("0" + digits + "?REM");
         EXPECT_EQ(Slice(config, 0, std::min(config.size(), head.size())), head);
-        for (std::size_t i = 0; i < count; ++i) boots.push_back(dosboot::BootFreedos(menu, digits[i]));
+        // Choice 0 boots the default configuration: the one -D names, else the first.
+        boots.push_back({choice.configuration, "0", dosboot::BootFreedos(menu, '0')});
+        for (std::size_t i = 0; i < count; ++i)
+            boots.push_back({i, std::string(1, digits[i]), dosboot::BootFreedos(menu, digits[i])});
     }
 
-    for (std::size_t i = 0; i < count; ++i) {
-        const Configuration &configuration = view.configurations[i];
-        SCOPED_TRACE("choice " + std::to_string(i + 1) + ", " + configuration.name);
-        const dosboot::Boot &boot = boots[i];
+    // FreeDOS runs AUTOEXEC.BAT with FreeCOM.
+    const dosboot::Shell shell = msdos6 ? dosboot::Shell::CommandCom : dosboot::Shell::FreeCom;
+    for (const Choice &made : boots) {
+        const Configuration &configuration = view.configurations[made.configuration];
+        SCOPED_TRACE("CONFIG=" + made.config + ", " + configuration.name);
+        const dosboot::Boot &boot = made.boot;
         EXPECT_EQ(boot.error, "");
         Lines expected = configuration.config;
         // The line that offers every choice runs first, a REM that does nothing.
         if (!msdos6) expected.insert(expected.begin(), "REM");
         EXPECT_EQ(boot.run, expected);
-        EXPECT_EQ(boot.config, msdos6 ? labels[i] : std::to_string(i + 1));
+        EXPECT_EQ(boot.config, made.config);
 
         const std::map<std::string, std::string> environment = {{"CONFIG", boot.config}};
-        // FreeDOS runs AUTOEXEC.BAT with FreeCOM.
-        const dosboot::Shell shell = msdos6 ? dosboot::Shell::CommandCom : dosboot::Shell::FreeCom;
         dosboot::BatchRun exported = dosboot::RunBatch(autoexec, environment, shell);
         dosboot::BatchRun own = dosboot::RunBatch(configuration.autoexec, environment, shell);
         EXPECT_EQ(exported.error, "");
@@ -1307,6 +1399,22 @@ void ExpectPromise(const harness::ScratchDir &dir, const View &view, const std::
             EXPECT_EQ(exported.ended, "");
         }
     }
+
+    // Run by hand, or by a DOS without the menu, CONFIG is not set: only
+    // the lines all have at the start and at the end run.
+    SCOPED_TRACE("CONFIG not set");
+    const auto [leading, trailing] = SharedBatchLines(ownAutoexec);
+    const Lines &first = ownAutoexec[0];
+    Lines shared = Slice(first, 0, leading);
+    Append(&shared, Slice(first, first.size() - trailing, first.size()));
+    const dosboot::BatchRun exported = dosboot::RunBatch(autoexec, {}, shell);
+    const dosboot::BatchRun own = dosboot::RunBatch(shared, {}, shell);
+    // A line of them that reads CONFIG unquoted (IF %CONFIG% == X) is a
+    // syntax error then, to DOS as to the model: both runs stop there.
+    EXPECT_EQ(exported.error.empty(), own.error.empty()) << exported.error << own.error;
+    if (!own.error.empty()) return;
+    EXPECT_EQ(exported.commands, own.commands);
+    EXPECT_EQ(exported.ended, own.ended);
 }
 
 // The files of the renamings that the batch model runs keep the promise.
@@ -2043,13 +2151,21 @@ TEST(BootmixExportDosbox, EveryChoiceRunsItsOwnLines) {
     harness::WriteBytes(dir / "bootmix.cfg", kTraced);
     std::filesystem::create_directory(dir / "home");
     struct Choice {
-        std::string msdos6, freedos;  // what CONFIG is
+        std::string dialect, config;  // CONFIG empty: not set, as with no menu
         std::string trace;
     };
+    const std::string alpha = Dos("start\nalpha1\nalpha2long1\nend\n"), shared = Dos("start\nend\n");
     const Choice choices[] = {
-        {"A", "1", Dos("start\nalpha1\nalpha2long1\nend\n")},
-        {"NET", "2", Dos("start\nnet1\nend\n")},
-        {"CFG3", "3", Dos("start\nnet1\nalpha2long1\nend\n")},
+        {"msdos6", "A", alpha},
+        {"msdos6", "NET", Dos("start\nnet1\nend\n")},
+        {"msdos6", "CFG3", Dos("start\nnet1\nalpha2long1\nend\n")},
+        {"msdos6", "", shared},
+        {"freedos", "1", alpha},
+        {"freedos", "2", Dos("start\nnet1\nend\n")},
+        {"freedos", "3", Dos("start\nnet1\nalpha2long1\nend\n")},
+        {"freedos", "", shared},
+        // No -D: choice 0 boots the first configuration.
+        {"freedos", "0", alpha},
     };
     for (const std::string dialect : {"msdos6", "freedos"}) {
         SCOPED_TRACE(dialect);
@@ -2058,22 +2174,21 @@ TEST(BootmixExportDosbox, EveryChoiceRunsItsOwnLines) {
         harness::Outcome outcome = harness::RunIn(dir, BOOTMIX, {"export", dialect, exported}, "", {});
         ASSERT_EQ(outcome.errors, "");
         ASSERT_EQ(outcome.exitCode, 0);
-        for (const Choice &choice : choices) {
-            const std::string config = dialect == "msdos6" ? choice.msdos6 : choice.freedos;
-            SCOPED_TRACE("CONFIG=" + config);
-            // A fresh copy of the exported folder for every run.
-            const std::string run = dir / ("run-" + dialect + "-" + config);
-            std::filesystem::create_directory(run);
-            std::filesystem::copy(exported, run + "/c", std::filesystem::copy_options::recursive);
-            harness::WriteBytes(run + "/dosbox.conf", "[autoexec]\nmount c \"" + run + "/c\"\nc:\nset CONFIG=" +
-                                                          config + "\ncall C:\\AUTOEXEC.BAT\nexit\n");
-            harness::Outcome booted = harness::Run(
-                {timeout, "60", dosbox, "-conf", run + "/dosbox.conf", "-noconsole"}, "", run,
-                {"HOME=" + (dir / "home"), "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
-            EXPECT_EQ(booted.exitCode, 0) << booted.output << booted.errors;
-            ASSERT_TRUE(harness::Exists(run + "/c/TRACE.TXT")) << booted.output << booted.errors;
-            EXPECT_EQ(harness::ReadBytes(run + "/c/TRACE.TXT"), choice.trace);
-        }
+    }
+    for (const Choice &choice : choices) {
+        SCOPED_TRACE(choice.dialect + ", CONFIG=" + choice.config);
+        // A fresh copy of the exported folder for every run; "set CONFIG=" unsets it.
+        const std::string run = dir / ("run-" + choice.dialect + "-" + choice.config);
+        std::filesystem::create_directory(run);
+        std::filesystem::copy(dir / ("export-" + choice.dialect), run + "/c", std::filesystem::copy_options::recursive);
+        harness::WriteBytes(run + "/dosbox.conf", "[autoexec]\nmount c \"" + run + "/c\"\nc:\nset CONFIG=" +
+                                                      choice.config + "\ncall C:\\AUTOEXEC.BAT\nexit\n");
+        harness::Outcome booted = harness::Run(
+            {timeout, "60", dosbox, "-conf", run + "/dosbox.conf", "-noconsole"}, "", run,
+            {"HOME=" + (dir / "home"), "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+        EXPECT_EQ(booted.exitCode, 0) << booted.output << booted.errors;
+        ASSERT_TRUE(harness::Exists(run + "/c/TRACE.TXT")) << booted.output << booted.errors;
+        EXPECT_EQ(harness::ReadBytes(run + "/c/TRACE.TXT"), choice.trace);
     }
 }
 

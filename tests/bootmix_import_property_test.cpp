@@ -42,23 +42,36 @@ std::vector<std::string> ListedNames(const harness::ScratchDir &dir, const std::
     return names;
 }
 
+// The -D option that the import's report of the menu's default gives,
+// or none.
+std::vector<std::string> DefaultOption(const std::string &errors) {
+    const std::size_t at = errors.find("export with -D");
+    if (at == std::string::npos) return {};
+    const std::size_t start = at + std::string("export with ").size();
+    return {errors.substr(start, errors.find('\n', start) - start)};
+}
+
 // Imports the drive into the file and checks every choice: the names in
-// menu order, the CONFIG.SYS lines, the AUTOEXEC.BAT's runs.
+// menu order, the CONFIG.SYS lines, the AUTOEXEC.BAT's runs. The -D option
+// the import gives goes into option.
 void ExpectImportKeepsThePromise(const harness::ScratchDir &dir, Dialect dialect, const std::string &drive,
-                                 const Lines &config, const Lines &autoexec, const std::string &file, unsigned seed) {
+                                 const Lines &config, const Lines &autoexec, const std::string &file, unsigned seed,
+                                 std::vector<std::string> *option = nullptr) {
     const promise::Choices choices = promise::ChoicesOf(dialect, config);
     ASSERT_EQ(choices.unknown, "");
     const harness::Outcome imported = harness::RunIn(dir, BOOTMIX, {"-C" + file, "import", DialectWord(dialect), drive},
                                                      "", {});
     ASSERT_EQ(imported.exitCode, 0) << imported.errors;
     EXPECT_EQ(imported.output, "");
-    std::vector<std::string> names;
-    for (const promise::Choice &choice : choices.choices) names.push_back(choice.name);
-    ASSERT_EQ(ListedNames(dir, file), names);
+    if (option != nullptr) *option = DefaultOption(imported.errors);
+    const std::vector<std::string> names = ListedNames(dir, file);
+    const std::vector<std::size_t> made = promise::MadeFor(choices, names);
+    ASSERT_FALSE(made.empty()) << "the configurations made do not fit the choices";
     const std::vector<dosboot::Runtime> runtimes = promise::RuntimesFor(autoexec, seed, 6);
-    for (const promise::Choice &choice : choices.choices) {
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        const promise::Choice &choice = choices.choices[i];
         SCOPED_TRACE("choice " + choice.name);
-        const harness::Outcome shown = harness::RunIn(dir, BOOTMIX, {"-C" + file, "show", choice.name}, "", {});
+        const harness::Outcome shown = harness::RunIn(dir, BOOTMIX, {"-C" + file, "show", names[made[i]]}, "", {});
         ASSERT_EQ(shown.exitCode, 0) << shown.errors;
         const promise::Shown lines = promise::ReadShown(shown.output);
         EXPECT_EQ(lines.config, choice.config);
@@ -78,16 +91,32 @@ Lines ExportedLines(const std::string &path) {
     return text.lines;
 }
 
-// Exports the file into the directory and boots every choice of the
-// export: the choices of the original in order, each with its CONFIG.SYS
-// lines and an AUTOEXEC.BAT that runs as the original's. An MS-DOS 6 menu
-// of more than 9 choices (through submenus) is refused: then false.
+// The choices of the export that boot the choices of the original: the
+// configurations made for them, or the export's choice 0 for a choice 0
+// left to the configuration of another; empty when they do not fit.
+std::vector<promise::Choice> Booting(const std::vector<std::size_t> &made, const std::vector<promise::Choice> &booted,
+                                     const promise::Choice &zero) {
+    std::vector<promise::Choice> booting;
+    const bool left = made.size() == booted.size() + 1;
+    if (made.empty() || (!left && made.size() != booted.size())) return booting;
+    for (std::size_t i = 0; i < made.size(); ++i) booting.push_back(left && i == 0 ? zero : booted[made[i]]);
+    return booting;
+}
+
+// Exports the file into the directory, with the -D option the import
+// gave, and boots every choice of the export: the choices of the original
+// in order, each with its CONFIG.SYS lines and an AUTOEXEC.BAT that runs
+// as the original's. An MS-DOS 6 menu of more than 9 choices (through
+// submenus) is refused: then false.
 bool ExpectExportBootsAsTheOriginal(const harness::ScratchDir &dir, Dialect dialect, const std::string &file,
-                                    const std::string &out, const Lines &config, const Lines &autoexec, unsigned seed) {
+                                    const std::string &out, const Lines &config, const Lines &autoexec, unsigned seed,
+                                    const std::vector<std::string> &option) {
     const promise::Choices choices = promise::ChoicesOf(dialect, config);
     std::filesystem::create_directory(out);
-    const harness::Outcome exported = harness::RunIn(dir, BOOTMIX, {"-C" + file, "export", DialectWord(dialect), out},
-                                                     "", {});
+    std::vector<std::string> args = {"-C" + file};
+    args.insert(args.end(), option.begin(), option.end());
+    args.insert(args.end(), {"export", DialectWord(dialect), out});
+    const harness::Outcome exported = harness::RunIn(dir, BOOTMIX, args, "", {});
     if (dialect == Dialect::Msdos6 && choices.choices.size() > 9) {
         EXPECT_EQ(exported.errors, "Bootmix: MS-DOS menus hold at most 9 items\n");
         EXPECT_EQ(exported.exitCode, 1);
@@ -97,7 +126,9 @@ bool ExpectExportBootsAsTheOriginal(const harness::ScratchDir &dir, Dialect dial
     const Lines menu = ExportedLines(out + (dialect == Dialect::Msdos6 ? "/CONFIG.SYS" : "/FDCONFIG.SYS"));
     const Lines batch = ExportedLines(out + "/AUTOEXEC.BAT");
     std::string error;
-    const std::vector<promise::Choice> booted = promise::ExportedChoices(dialect, menu, &error);
+    promise::Choice zero;
+    const std::vector<promise::Choice> booted = Booting(promise::MadeFor(choices, ListedNames(dir, file)),
+                                                        promise::ExportedChoices(dialect, menu, &error, &zero), zero);
     EXPECT_EQ(error, "");
     EXPECT_EQ(booted.size(), choices.choices.size());
     if (exported.exitCode != 0 || !error.empty() || booted.size() != choices.choices.size()) return false;
@@ -144,11 +175,13 @@ bool ExpectSeedKeepsThePromise(unsigned seed, Dialect dialect) {
     if (random() % 10 == 0) pair.autoexec.clear();
     harness::ScratchDir dir(true);
     WriteDrive(dir / "drive", dialect, pair, &random);
-    ExpectImportKeepsThePromise(dir, dialect, dir / "drive", pair.config, pair.autoexec, dir / "imported.cfg", seed);
+    std::vector<std::string> option;
+    ExpectImportKeepsThePromise(dir, dialect, dir / "drive", pair.config, pair.autoexec, dir / "imported.cfg", seed,
+                                &option);
     // Export then import: the export is a menu pair of its own.
     if (!testing::Test::HasFailure() &&
         ExpectExportBootsAsTheOriginal(dir, dialect, dir / "imported.cfg", dir / "export", pair.config, pair.autoexec,
-                                       seed) &&
+                                       seed, option) &&
         !testing::Test::HasFailure()) {
         const bool msdos6 = dialect == Dialect::Msdos6;
         const Lines config = ExportedLines(dir / (msdos6 ? "export/CONFIG.SYS" : "export/FDCONFIG.SYS"));
@@ -292,17 +325,23 @@ void ExpectSameTraces(Dialect dialect, const Lines &config, const Lines &autoexe
         dir, BOOTMIX, {"-C" + (dir / "bootmix.cfg"), "import", DialectWord(dialect), dir / "drive"}, "", {});
     ASSERT_EQ(imported.exitCode, 0) << imported.errors;
     std::filesystem::create_directory(dir / "export");
-    const harness::Outcome exported = harness::RunIn(
-        dir, BOOTMIX, {"-C" + (dir / "bootmix.cfg"), "export", DialectWord(dialect), dir / "export"}, "", {});
+    std::vector<std::string> args = {"-C" + (dir / "bootmix.cfg")};
+    for (const std::string &option : DefaultOption(imported.errors)) args.push_back(option);
+    args.insert(args.end(), {"export", DialectWord(dialect), dir / "export"});
+    const harness::Outcome exported = harness::RunIn(dir, BOOTMIX, args, "", {});
     ASSERT_EQ(exported.exitCode, 0) << exported.errors;
     std::string error;
-    const std::vector<promise::Choice> booted = promise::ExportedChoices(
+    promise::Choice zero;
+    const std::vector<promise::Choice> exportedChoices = promise::ExportedChoices(
         dialect,
         dosboot::ReadDosText(harness::ReadBytes(dir / (msdos6 ? "export/CONFIG.SYS" : "export/FDCONFIG.SYS"))).lines,
-        &error);
+        &error, &zero);
     ASSERT_EQ(error, "");
     const Lines batch = dosboot::ReadDosText(harness::ReadBytes(dir / "export/AUTOEXEC.BAT")).lines;
-    const std::vector<promise::Choice> choices = promise::ChoicesOf(dialect, config).choices;
+    const promise::Choices original = promise::ChoicesOf(dialect, config);
+    const std::vector<promise::Choice> &choices = original.choices;
+    const std::vector<promise::Choice> booted = Booting(
+        promise::MadeFor(original, ListedNames(dir, dir / "bootmix.cfg")), exportedChoices, zero);
     ASSERT_EQ(booted.size(), choices.size());
     dosboot::Runtime runtime;
     runtime.existing = files;

@@ -173,6 +173,12 @@ const std::string kFreedosMade =
     "\tN|A|G|C\t12DEVICE=ALL.SYS\n"
     "\tC\tDEVICE?=ASK.SYS\n";
 
+// Two choices named by MENU lines, and 0 that runs the first one's lines.
+const std::string kZeroMenu = "MENU 1 - One\nMENU 2 - Two\n01?DEVICE=A.SYS\n2?DEVICE=B.SYS\n";
+const std::string kZeroMade =
+    "[menu]\n\tO\tOne\n\tT\tTwo\n[file=CONFIG.SYS]\n;MENU 1 - One\n;MENU 2 - "
+    "Two\n\tO\tDEVICE=A.SYS\n\tT\tDEVICE=B.SYS\n";
+
 std::vector<Case> ReadingCases() {
     const std::string autoexec = "PATH C:\\DOS\n";
     return {
@@ -218,6 +224,33 @@ std::vector<Case> ReadingCases() {
                  "[menu]\n\tF\tFreeDOS\n[file=CONFIG.SYS]\n\tF\tFILES=2\n[file=AUTOEXEC.BAT]\n\tF\tECHO x\n"),
         Imported("FreedosWithoutPrefixOneConfiguration", "freedos", Drive("CONFIG.SYS", "MENU hello\n1 ?X=1\n12X=2\n"),
                  "[menu]\n\tF\tFreeDOS\n[file=CONFIG.SYS]\n\tF\tMENU hello\n\tF\t1 ?X=1\n\tF\t12X=2\n"),
+        // Choice 0, which no MENU line names, booting exactly as the first
+        // choice (or the default one) is left to that configuration: the
+        // export boots it with 0. When it runs otherwise, or a MENU line
+        // names it, it is a configuration of its own.
+        Imported("FreedosZeroThatBootsAsTheFirstIsLeftToIt", "freedos",
+                 Drive("FDCONFIG.SYS", kZeroMenu,
+                       "IF \"%CONFIG%\"==\"0\" GOTO ONE\nIF \"%CONFIG%\"==\"1\" GOTO ONE\nECHO two\nGOTO END\n"
+                       ":ONE\nECHO one\n:END\n"),
+                 kZeroMade + "[file=AUTOEXEC.BAT]\n\tO\tECHO one\n\tT\tECHO two\n\tT\tGOTO END\n\tT\t:END\n",
+                 "Bootmix: FDCONFIG.SYS:1-2: run by no menu item; kept as comment lines\n"),
+        Imported("FreedosZeroThatRunsOtherwiseStays", "freedos",
+                 Drive("FDCONFIG.SYS", kZeroMenu, "IF \"%CONFIG%\"==\"1\" ECHO one\n"),
+                 "[menu]\n\tC\tChoice 0\n\tO\tOne\n\tT\tTwo\n[file=CONFIG.SYS]\n;MENU 1 - One\n;MENU 2 - Two\n"
+                 "\tC|O\tDEVICE=A.SYS\n\tT\tDEVICE=B.SYS\n[file=AUTOEXEC.BAT]\n\tO\tECHO one\n",
+                 "Bootmix: FDCONFIG.SYS:1-2: run by no menu item; kept as comment lines\n"),
+        Imported("FreedosZeroThatBootsAsTheDefaultIsLeftToIt", "freedos",
+                 Drive("FDCONFIG.SYS", "MENU 1 - One\nMENU 2 - Two\nMENUDEFAULT=2,5\n1?DEVICE=A.SYS\n02?DEVICE=B.SYS\n",
+                       "ECHO %CONFIG%\n"),
+                 "[menu]\n\tO\tOne\n\tT\tTwo\n[file=CONFIG.SYS]\n;MENU 1 - One\n;MENU 2 - Two\n;MENUDEFAULT=2,5\n"
+                 "\tO\tDEVICE=A.SYS\n\tT\tDEVICE=B.SYS\n[file=AUTOEXEC.BAT]\n\tO|T\tECHO %CONFIG%\n",
+                 "Bootmix: AUTOEXEC.BAT:1: uses CONFIG, whose value an export may change\n"
+                 "Bootmix: FDCONFIG.SYS:1-3: run by no menu item; kept as comment lines\n"
+                 "Bootmix: the menu's default was 'T' after 5 seconds: export with -DT,5\n"),
+        Imported("FreedosZeroThatAMenuLineNamesStays", "freedos",
+                 Drive("FDCONFIG.SYS", "MENU 0 - Zero\nMENU 1 - One\n01?DEVICE=A.SYS\n"),
+                 "[menu]\n\tZ\tZero\n\tO\tOne\n[file=CONFIG.SYS]\n;MENU 0 - Zero\n;MENU 1 - One\n\tZ|O\tDEVICE=A.SYS\n",
+                 "Bootmix: FDCONFIG.SYS:1-2: run by no menu item; kept as comment lines\n"),
     };
 }
 

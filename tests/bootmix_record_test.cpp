@@ -97,10 +97,11 @@ TEST(BootmixRecord, ExportAndWriteTakeTurns) {
         "[file=C:\\AUTOEXEC.BAT]\n\tA|B\tPATH C:\\DOS\n");
     const File cfg = {"bootmix.cfg", menu};
     const File fdconfig = {"drive/FDCONFIG.SYS",
-                           Dos("MENU 1 - Alpha\nMENU 2 - Beta\n12?REM\nFILES=30\n2?DEVICE=C:\\NET\\NET.SYS\n")};
+                           Dos("MENU 1 - Alpha\nMENU 2 - Beta\n012?REM\nFILES=30\n2?DEVICE=C:\\NET\\NET.SYS\n")};
     const File autoexec = {"drive/AUTOEXEC.BAT",
-                           Dos("PATH C:\\DOS\nIF \"%CONFIG%\"==\"1\" GOTO BMX1\nIF \"%CONFIG%\"==\"2\" GOTO BMX2\n"
-                               "GOTO BMXEND\n:BMX1\nGOTO BMXEND\n:BMX2\nGOTO BMXEND\n:BMXEND\n")};
+                           Dos("PATH C:\\DOS\nIF \"%CONFIG%\"==\"0\" GOTO BMX1\nIF \"%CONFIG%\"==\"1\" GOTO BMX1\n"
+                               "IF \"%CONFIG%\"==\"2\" GOTO BMX2\nGOTO BMXEND\n:BMX1\nGOTO BMXEND\n:BMX2\nGOTO BMXEND\n"
+                               ":BMXEND\n")};
     const Files exported = Recorded({cfg, fdconfig, autoexec});
     const Files alpha = Recorded({cfg, kAlphaConfig, kAlphaAutoexec});
     RunSteps({cfg, {"drive/", ""}}, {

@@ -111,10 +111,9 @@ Choices FreedosChoices(const Lines &lines) {
     }
     std::string digits = config.offered, name;
     // 0 is the import's choice when a MENU line names it, too.
-    if (digits.find('0') == std::string::npos &&
-        std::any_of(config.menu.begin(), config.menu.end(),
-                    [&](const std::string &text) { return MenuName(text, '0', &name); }))
-        digits.insert(digits.begin(), '0');
+    const bool zeroNamed = std::any_of(config.menu.begin(), config.menu.end(),
+                                       [&](const std::string &text) { return MenuName(text, '0', &name); });
+    if (digits.find('0') == std::string::npos && zeroNamed) digits.insert(digits.begin(), '0');
     std::vector<std::string> blocks;
     for (char digit : digits) {
         const dosboot::Boot boot = dosboot::BootFreedos(config, digit);
@@ -125,11 +124,23 @@ Choices FreedosChoices(const Lines &lines) {
         std::string shown = "Choice " + std::string(1, digit);
         for (const std::string &text : config.menu)
             if (MenuName(text, digit, &name)) {
-                shown = name;
+                // A MENU line of the digit alone names it "Choice n" still.
+                if (!name.empty()) shown = name;
                 break;
             }
         result.choices.push_back({shown, boot.config, WithoutBlankLines(boot.run)});
         blocks.push_back(std::string(1, digit));
+    }
+    if (digits.size() > 1 && digits[0] == '0' && !zeroNamed) {
+        const std::string server = config.menuDefault ? config.menuDefault->choice : std::string(1, digits[1]);
+        const std::size_t at = digits.find(server);
+        if (server != "0" && at != std::string::npos && result.choices[at].config == result.choices[0].config) {
+            result.zeroServer = static_cast<int>(at);
+            // Without choice 0, the names of the others stand apart from one another alone.
+            std::vector<Choice> others(result.choices.begin() + 1, result.choices.end());
+            NameApart(&others, std::vector<std::string>(blocks.begin() + 1, blocks.end()));
+            for (const Choice &other : others) result.namesWithoutZero.push_back(other.name);
+        }
     }
     NameApart(&result.choices, blocks);
     return result;
@@ -147,8 +158,21 @@ Choices ChoicesOf(Dialect dialect, const Lines &config) {
     // Whether DOS and the tools count a line of CR, VT or FF as blank is not known.
     if (std::any_of(config.begin(), config.end(),
                     [](const std::string &line) { return line.find_first_of("\r\v\f") != std::string::npos; }))
-        return {{}, "a CR, VT or FF in a line"};
+        return {{}, "a CR, VT or FF in a line", -1, {}};
     return dialect == Dialect::Msdos6 ? Msdos6Choices(config) : FreedosChoices(config);
+}
+
+std::vector<std::size_t> MadeFor(const Choices &choices, const std::vector<std::string> &names) {
+    std::vector<std::string> all;
+    std::vector<std::size_t> made;
+    for (std::size_t i = 0; i < choices.choices.size(); ++i) {
+        all.push_back(choices.choices[i].name);
+        made.push_back(i);
+    }
+    if (names == all) return made;
+    if (choices.zeroServer < 0 || names != choices.namesWithoutZero) return {};
+    for (std::size_t &place : made) place = place == 0 ? choices.zeroServer - 1 : place - 1;
+    return made;
 }
 
 dosboot::Shell ShellOf(Dialect dialect) {
@@ -178,7 +202,7 @@ std::string CompareRuns(Dialect dialect, const std::string &value, const Lines &
     return "";
 }
 
-std::vector<Choice> ExportedChoices(Dialect dialect, const Lines &config, std::string *error) {
+std::vector<Choice> ExportedChoices(Dialect dialect, const Lines &config, std::string *error, Choice *zero) {
     std::vector<Choice> choices;
     if (dialect == Dialect::Msdos6) {
         const dosboot::Msdos6Config menu = dosboot::ReadMsdos6Config(config);
@@ -200,7 +224,10 @@ std::vector<Choice> ExportedChoices(Dialect dialect, const Lines &config, std::s
             boot.run.erase(boot.run.begin());
         else if (error->empty())
             *error = "no line that offers the digits";
-        choices.push_back({"", boot.config, boot.run});
+        if (menu.offered[i] != '0')
+            choices.push_back({"", boot.config, boot.run});
+        else if (zero != nullptr)
+            *zero = {"", boot.config, boot.run};
     }
     return error->empty() ? choices : std::vector<Choice>{};
 }

@@ -25,12 +25,24 @@ struct Choice {
 };
 
 // The choices of the CONFIG.SYS in menu order; unknown says why the models
-// cannot tell (then the file proves nothing either way).
+// cannot tell (then the file proves nothing either way). A FreeDOS choice
+// 0 that no MENU line names, when it boots as the choice that an export
+// boots with 0 (the menu's default, else the first after 0), may have no
+// configuration of its own: that choice's then serves it, run with
+// CONFIG=0.
 struct Choices {
     std::vector<Choice> choices;
     std::string unknown;
+    int zeroServer = -1;  // the place of that choice when choice 0 (at place 0) may be left to it, else -1
+    std::vector<std::string> namesWithoutZero;  // then the names the import gives the others
 };
 Choices ChoicesOf(Dialect dialect, const Lines &config);
+
+// For each choice, the place of the configuration made for it, from the
+// names an import gave its configurations in menu order: as many as the
+// choices, or one fewer when choice 0 is left to its server. Empty when
+// the names fit neither.
+std::vector<std::size_t> MadeFor(const Choices &choices, const std::vector<std::string> &names);
 
 dosboot::Shell ShellOf(Dialect dialect);
 
@@ -44,8 +56,10 @@ std::string CompareRuns(Dialect dialect, const std::string &value, const Lines &
 
 // The choices of an exported menu (CONFIG.SYS or FDCONFIG.SYS lines) as the
 // models boot them, its own line that offers the digits left out; empty
-// with the error set when the models cannot boot it.
-std::vector<Choice> ExportedChoices(Dialect dialect, const Lines &config, std::string *error);
+// with the error set when the models cannot boot it. A FreeDOS export's
+// choice 0, which boots the default configuration, is not among them but
+// in zero when that is given.
+std::vector<Choice> ExportedChoices(Dialect dialect, const Lines &config, std::string *error, Choice *zero = nullptr);
 
 // The runtimes a batch file of these lines may meet: every file that an
 // IF EXIST names exists or not, every program leaves a few ERRORLEVELs,
