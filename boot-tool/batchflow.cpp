@@ -437,6 +437,9 @@ bool ReadCommandLine(Flow *flow, int i) {
     if (!kept.changed) return true;
     CopyUpTo(&kept, e.line, static_cast<int>(std::strlen(e.line)));
     kept.text[kept.length] = '\0';
+    // A command that begins with ':' would make a label of the line: the
+    // line stays as it is.
+    if (*SkipWhiteSpace(kept.text) == ':') return true;
     // A test that holds with no command after it runs nothing.
     if (*SkipWhiteSpace(kept.text) == '\0') line->runs = false;
     line->keptText = static_cast<char *>(std::malloc(static_cast<std::size_t>(kept.length) + 1));

@@ -20,10 +20,6 @@
 
 namespace {
 
-// The longest line of a start-up file, so that a configuration's line of
-// it, TAB, ID, TAB, the line and its line feed, is one piece.
-constexpr int LongestStartLine = LongestLineFileLine - 1;
-
 // A start-up file on its way into its section: for each of its lines,
 // whether a choice runs it and the line of the section that stands for it
 // (where a comment line after it goes), or null.

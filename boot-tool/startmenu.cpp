@@ -345,14 +345,17 @@ bool ReadFreedos(Reading *reading) {
     return true;
 }
 
-// The one choice of a file without a menu: all its lines.
+// The one choice of a file without a menu: all its lines, but for those
+// the FreeDOS kernel skips for every choice.
 bool ReadWithoutMenu(Reading *reading) {
     StartChoice *choice = AddChoice(reading, reading->dialect == Msdos6 ? "MS-DOS" : "FreeDOS", "", "", 0);
     if (choice == nullptr) return false;
     choice->value = nullptr;
-    for (int i = 0; i < reading->file->count; ++i)
-        if (!IsBlankText(reading->file->lines[i]) && !RunLine(reading, choice, i, reading->file->lines[i]))
-            return false;
+    for (int i = 0; i < reading->file->count; ++i) {
+        const char *text = reading->file->lines[i];
+        bool skipped = reading->dialect == Freedos && ReadPrefix(text).skipped;
+        if (!IsBlankText(text) && !skipped && !RunLine(reading, choice, i, text)) return false;
+    }
     return true;
 }
 

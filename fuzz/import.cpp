@@ -82,6 +82,12 @@ void RequirePromise(promise::Dialect dialect, const promise::Lines &config, cons
         names.push_back(entry->name.get());
     }
     const std::vector<std::size_t> madeFor = promise::MadeFor(choices, names);
+    if (madeFor.empty()) {
+        std::fprintf(stderr, "DOS offers\n");
+        for (const promise::Choice &choice : choices.choices) std::fprintf(stderr, "  '%s'\n", choice.name.c_str());
+        std::fprintf(stderr, "but the import made\n");
+        for (const std::string &name : names) std::fprintf(stderr, "  '%s'\n", name.c_str());
+    }
     Require(!madeFor.empty(), "a configuration for every choice DOS offers");
     const std::vector<dosboot::Runtime> runtimes = promise::RuntimesFor(autoexec, seed, 3);
     for (std::size_t i = 0; i < madeFor.size(); ++i) {
@@ -125,6 +131,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             if (c == '\0') c = ' ';  // a line is a C string
         autoexec = LinesOf(rest);
     }
+    // Files with longer lines are refused before they are imported.
+    for (const promise::Lines *lines : {&config, static_cast<const promise::Lines *>(&autoexec)})
+        for (const std::string &line : *lines)
+            if (line.size() > static_cast<std::size_t>(LongestStartLine)) return 0;
     Failure failure;
     Require(NewDocument(&failure), "a new document");
     const bool imported = Import(dialect, config, split != std::string::npos ? &autoexec : nullptr);

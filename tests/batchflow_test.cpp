@@ -156,6 +156,8 @@ TEST(ChoiceBatchLines, TestsOfConfigLeaveTheCommandAlone) {
         {"IF,%CONFIG%==A,ECHO a", CommandCom, "A", "ECHO a"},
         // A test that holds with no command runs nothing.
         {"IF \"%CONFIG%\"==\"A\"  ", CommandCom, "A", nullptr},
+        // A command that begins with ':' alone would be a label: the line stays whole.
+        {"IF \"%CONFIG%\"==\"A\" :END", FreeCom, "A", "IF \"%CONFIG%\"==\"A\" :END"},
         // IF compares bytes: the case of CONFIG counts.
         {"IF \"%CONFIG%\"==\"a\" ECHO a", CommandCom, "A", nullptr},
         // An empty left side is a syntax error: nothing runs, NOT or not.

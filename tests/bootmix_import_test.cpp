@@ -222,8 +222,10 @@ std::vector<Case> ReadingCases() {
                   {"d/FdConfig.Sys", Dos("FILES=2\n")},
                   {"d/autoexec.bat", Dos("ECHO x\n")}},
                  "[menu]\n\tF\tFreeDOS\n[file=CONFIG.SYS]\n\tF\tFILES=2\n[file=AUTOEXEC.BAT]\n\tF\tECHO x\n"),
+        // Without a menu too, the kernel skips a line of digits, blanks and '?'.
         Imported("FreedosWithoutPrefixOneConfiguration", "freedos", Drive("CONFIG.SYS", "MENU hello\n1 ?X=1\n12X=2\n"),
-                 "[menu]\n\tF\tFreeDOS\n[file=CONFIG.SYS]\n\tF\tMENU hello\n\tF\t1 ?X=1\n\tF\t12X=2\n"),
+                 "[menu]\n\tF\tFreeDOS\n[file=CONFIG.SYS]\n\tF\tMENU hello\n;1 ?X=1\n\tF\t12X=2\n",
+                 "Bootmix: CONFIG.SYS:2: run by no menu item; kept as comment lines\n"),
         // Choice 0, which no MENU line names, booting exactly as the first
         // choice (or the default one) is left to that configuration: the
         // export boots it with 0. When it runs otherwise, or a MENU line

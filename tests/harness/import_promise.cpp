@@ -32,13 +32,14 @@ Lines WithoutBlankLines(const Lines &lines) {
     return kept;
 }
 
-// Gives a name that an earlier choice has " (block)", as the import does.
+// Gives a name that an earlier choice has, case ignored, " (block)", as
+// the import does.
 void NameApart(std::vector<Choice> *choices, const std::vector<std::string> &blocks) {
     std::set<std::string> taken;
     for (std::size_t i = 0; i < choices->size(); ++i) {
         Choice &choice = (*choices)[i];
-        if (taken.contains(choice.name)) choice.name += " (" + blocks[i] + ")";
-        taken.insert(choice.name);
+        if (taken.contains(Upper(choice.name))) choice.name += " (" + blocks[i] + ")";
+        taken.insert(Upper(choice.name));
     }
 }
 
