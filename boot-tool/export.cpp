@@ -681,20 +681,20 @@ void PutDefault(Export *run, const BootmixRequest *request, int choice) {
 
 // Adds a line of the menu: the directive, then the text the menu shows,
 // cut to as much as the menu shows with a note that says so.
-void PutMenuLine(Export *run, const char *directive, const FormattedText &shown, const Choice &choice) {
-    int length = static_cast<int>(std::strlen(shown.text));
+void PutMenuLine(Export *run, const char *directive, const char *shown, const Choice &choice) {
+    int length = static_cast<int>(std::strlen(shown));
     if (length > run->kind->menuText) {
         Complain(MenuTextCut, ConfigurationName(choice), run->kind->menuText);
         length = run->kind->menuText;
     }
-    Put(run, Formatted("%s%.*s", directive, length, shown.text).text);
+    Put(run, Formatted("%s%.*s", directive, length, shown).text);
 }
 
 void MakeMsdos6Config(Export *run, const BootmixRequest *request, int choice) {
     Put(run, "[MENU]");
     for (int i = 0; i < run->count; ++i) {
         const Choice &item = run->choices[i];
-        PutMenuLine(run, Formatted("MENUITEM=%s,", item.block).text, Formatted("%s", ConfigurationName(item)), item);
+        PutMenuLine(run, Formatted("MENUITEM=%s,", item.block).text, ConfigurationName(item), item);
     }
     PutDefault(run, request, choice);
     if (run->sharedConfig[0] > 0) Put(run, "[COMMON]");
@@ -716,7 +716,7 @@ void MakeFreedosConfig(Export *run, const BootmixRequest *request, int choice) {
     char digits[MostMenuItems + 2] = {'0'};
     for (int i = 0; i < run->count; ++i) {
         const Choice &item = run->choices[i];
-        PutMenuLine(run, "MENU ", Formatted("%c - %s", item.digit, ConfigurationName(item)), item);
+        PutMenuLine(run, "MENU ", Formatted("%c - %s", item.digit, ConfigurationName(item)).text, item);
         digits[i + 1] = item.digit;
     }
     PutDefault(run, request, choice);

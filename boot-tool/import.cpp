@@ -165,8 +165,7 @@ const StartChoice *ZeroTarget(const StartMenu &menu) {
 // configuration serves both. False after saying that memory ran out.
 bool LeaveZeroToTarget(StartMenu *menu, StartDialect dialect, const StartFile *autoexec) {
     if (dialect != Freedos || ListCount(menu->choices) < 2) return true;
-    Node *head = menu->choices->head;
-    auto *zero = static_cast<StartChoice *>(head);
+    auto *zero = static_cast<StartChoice *>(static_cast<Node *>(menu->choices->head));
     const StartChoice *target = ZeroTarget(*menu);
     if (std::strcmp(zero->block, "0") != 0 || zero->named || target == nullptr ||
         !SameLines(&zero->lines, &target->lines, &StartLine::number))

@@ -20,9 +20,10 @@ constexpr int LongestStartLine = LongestLineFileLine - 1;
 // Makes the configurations of the start-up files in the Document, which
 // must be new and empty (NewDocument): the menu and the CONFIG.SYS
 // section from config, the AUTOEXEC.BAT section from autoexec (null when
-// there is none), whose lines are at most LongestStartLine characters. What DOS does not show, the lines no choice runs
-// and the menu's default are reported on standard error. False after saying why the files are refused or that memory
-// ran out.
+// there is none), whose lines are at most LongestStartLine characters.
+// What DOS does not show, the lines no choice runs and the menu's default
+// are reported on standard error. False after saying why the files are
+// refused or that memory ran out.
 bool ImportStartFiles(StartDialect dialect, const StartFile &config, const StartFile *autoexec);
 
 int ImportConfigurations(const BootmixRequest *request);

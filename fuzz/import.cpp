@@ -18,25 +18,13 @@
 #include "config/selection.h"
 #include "fuzz/support.h"
 #include "harness/import_promise.h"
+#include "harness/text.h"
 #include "support/failure.h"
 #include "support/filelock.h"
 
 namespace {
 
-// The lines of the text: split at line feeds, a CR before one dropped.
-promise::Lines LinesOf(const std::string &text) {
-    promise::Lines lines;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-        at = end + 1;
-    }
-    return lines;
-}
+using harness::LinesOf;
 
 std::vector<const char *> Pointers(const promise::Lines &lines) {
     std::vector<const char *> pointers;

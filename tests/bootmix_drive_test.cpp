@@ -309,15 +309,8 @@ std::string Corpus(const std::string &name) { return harness::ReadBytes(std::str
 // The lines of a text file that are not blank, as DOS text.
 std::string NonBlankLines(const std::string &bytes) {
     std::string lines;
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        std::size_t end = bytes.find('\n', at);
-        if (end == std::string::npos) end = bytes.size();
-        std::string line = bytes.substr(at, end - at);
-        at = end + 1;
-        if (line.ends_with('\r')) line.pop_back();
+    for (const std::string &line : harness::LinesOf(bytes))
         if (line.find_first_not_of(" \t") != std::string::npos) lines += line + "\r\n";
-    }
     return lines;
 }
 

@@ -40,6 +40,7 @@ using harness::CaseName;
 using harness::Dos;
 using harness::DriveRecord;
 using harness::Files;
+using harness::LinesOf;
 using harness::Recorded;
 
 struct BootmixExport : testing::TestWithParam<Case> {};
@@ -942,21 +943,6 @@ TEST(BootmixExportLinks, NothingIsWrittenThroughALink) {
 std::string Upper(std::string text) {
     for (char &c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
-}
-
-// The lines of the text, LF or CR LF line ends.
-Lines LinesOf(const std::string &text) {
-    Lines lines;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        if (line.ends_with('\r')) line.pop_back();
-        lines.push_back(line);
-        at = end + 1;
-    }
-    return lines;
 }
 
 std::string Trimmed(const std::string &text) {

@@ -25,6 +25,7 @@ using harness::Case;
 using harness::CaseName;
 using harness::Dos;
 using harness::Files;
+using harness::LinesOf;
 
 struct BootmixImport : testing::TestWithParam<Case> {};
 
@@ -249,6 +250,13 @@ std::vector<Case> ReadingCases() {
                  "Bootmix: AUTOEXEC.BAT:1: uses CONFIG, whose value an export may change\n"
                  "Bootmix: FDCONFIG.SYS:1-3: run by no menu item; kept as comment lines\n"
                  "Bootmix: the menu's default was 'T' after 5 seconds: export with -DT,5\n"),
+        // 0 boots as the first choice, but an export boots the default with it.
+        Imported("FreedosZeroOfTheFirstBesideAnotherDefaultStays", "freedos",
+                 Drive("FDCONFIG.SYS", "MENU 1 - One\nMENU 2 - Two\nMENUDEFAULT=2\n01?DEVICE=A.SYS\n2?DEVICE=B.SYS\n"),
+                 "[menu]\n\tC\tChoice 0\n\tO\tOne\n\tT\tTwo\n[file=CONFIG.SYS]\n;MENU 1 - One\n;MENU 2 - Two\n"
+                 ";MENUDEFAULT=2\n\tC|O\tDEVICE=A.SYS\n\tT\tDEVICE=B.SYS\n",
+                 "Bootmix: FDCONFIG.SYS:1-3: run by no menu item; kept as comment lines\n"
+                 "Bootmix: the menu's default was 'T': export with -DT\n"),
         Imported("FreedosZeroThatAMenuLineNamesStays", "freedos",
                  Drive("FDCONFIG.SYS", "MENU 0 - Zero\nMENU 1 - One\n01?DEVICE=A.SYS\n"),
                  "[menu]\n\tZ\tZero\n\tO\tOne\n[file=CONFIG.SYS]\n;MENU 0 - Zero\n;MENU 1 - One\n\tZ|O\tDEVICE=A.SYS\n",
@@ -348,21 +356,6 @@ std::vector<Case> OutputCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Output, BootmixImport, testing::ValuesIn(OutputCases()), CaseName);
-
-// The lines of a DOS text file, without their line ends.
-std::vector<std::string> LinesOf(const std::string &bytes) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        if (end == std::string::npos) end = bytes.size();
-        std::string line = bytes.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
 
 bool IsBlank(const std::string &line) { return line.find_first_not_of(" \t") == std::string::npos; }
 

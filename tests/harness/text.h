@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace harness {
 
@@ -14,6 +15,21 @@ inline std::string Dos(const std::string &text) {
         dos += c;
     }
     return dos;
+}
+
+// The lines of the text, without their line ends (LF, or CR LF).
+inline std::vector<std::string> LinesOf(const std::string &text) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (line.ends_with('\r')) line.pop_back();
+        lines.push_back(line);
+        at = end + 1;
+    }
+    return lines;
 }
 
 inline std::string Repeat(std::size_t count, char c) { return std::string(count, c); }
