@@ -140,6 +140,8 @@ TEST(DosbootFreedos, PrefixGrammarOfTheKernel) {
     EXPECT_EQ(dosboot::BootFreedos(plain, '\0').config, "");
     EXPECT_EQ(dosboot::BootFreedos(plain, '1').error, "choice 1 is not offered");
     EXPECT_EQ(dosboot::ReadFreedosConfig({"1?SWITCHES=/N"}).error, "line 1: SWITCHES under a prefix: 1?SWITCHES=/N");
+    // The prefix of a menu directive offers its digits as any prefix does.
+    EXPECT_EQ(dosboot::ReadFreedosConfig({"4?MENU Four", "1?X"}).offered, "14");
     EXPECT_EQ(dosboot::ReadFreedosConfig({"MENUITEM=A"}).error,
               "line 1: a MENU directive the model does not know: MENUITEM=A");
 }

@@ -601,6 +601,9 @@ FreedosConfig ReadFreedosConfig(const Lines &lines) {
             if (mark > digits) continue;  // 1 ?DEVICE=: the kernel skips it for every choice
             read = {line.substr(start, digits - start), line.substr(mark + 1)};
         }
+        // Every prefix offers its digits, a menu directive's too.
+        for (char digit : read.digits)
+            if (config.offered.find(digit) == std::string::npos) config.offered += digit;
         // The directive's word, after blanks and a '!'.
         std::size_t word = SkipBlanks(read.text, 0);
         if (word < read.text.size() && read.text[word] == '!') word = SkipBlanks(read.text, word + 1);
@@ -624,8 +627,6 @@ FreedosConfig ReadFreedosConfig(const Lines &lines) {
         } else {
             // SWITCHES acts for every choice whatever its prefix.
             if (directive == "SWITCHES" && !read.digits.empty()) fail(at + "SWITCHES under a prefix: " + line);
-            for (char digit : read.digits)
-                if (config.offered.find(digit) == std::string::npos) config.offered += digit;
             config.lines.push_back(read);
         }
     }

@@ -32,13 +32,13 @@ Lines WithoutBlankLines(const Lines &lines) {
     return kept;
 }
 
-// Gives a name that an earlier choice has, case ignored, " (block)", as
-// the import does.
+// Gives a name that an earlier choice has, case ignored, " (block)" until
+// none has it, as the import does.
 void NameApart(std::vector<Choice> *choices, const std::vector<std::string> &blocks) {
     std::set<std::string> taken;
     for (std::size_t i = 0; i < choices->size(); ++i) {
         Choice &choice = (*choices)[i];
-        if (taken.contains(Upper(choice.name))) choice.name += " (" + blocks[i] + ")";
+        while (taken.contains(Upper(choice.name))) choice.name += " (" + blocks[i] + ")";
         taken.insert(Upper(choice.name));
     }
 }
@@ -75,10 +75,11 @@ Choices Msdos6Choices(const Lines &lines) {
 // The separators between a MENU line's digit and its text.
 bool IsMenuSeparator(char c) { return IsBlank(c) || std::string("-).:]=").find(c) != std::string::npos; }
 
-// A box-drawing character of code page 437.
+// A shade, box-drawing or block character of code page 437 (176 to 223),
+// which the import passes over as it does blanks.
 bool IsBoxDrawing(char c) {
     const unsigned char u = static_cast<unsigned char>(c);
-    return u >= 0xB3 && u <= 0xDA;
+    return u >= 0xB0 && u <= 0xDF;
 }
 
 // The name a MENU line gives the digit, when it begins with that digit.
